@@ -1,0 +1,20 @@
+// The engine's clocks: game time (scaled, pausable), real time, and the frame counter.
+#pragma once
+
+#include <cstdint>
+
+namespace kw {
+
+struct Clock {
+    // Every simulation frame is this long; the window runs whole frames from an accumulator.
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    double time = 0;              // game seconds since start: stands still at time scale 0
+    double realTime = 0;          // unscaled seconds since start: always advances
+    float deltaTime = 0;          // this frame's game-time step
+    float unscaledDeltaTime = 0;  // this frame's real-time step
+    float timeScale = 1;
+    uint64_t frameCount = 0;
+};
+
+}  // namespace kw
