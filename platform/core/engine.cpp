@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/camera.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/log.h"
 
@@ -64,6 +65,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         log::error("routine '{}' of {} stopped: {}", s.name,
                    s.owner ? s.owner->gameObject().path() : std::string("?"), what);
     };
+    registerCoreComponents(types_);
+    log::setGameClock([this] { return clock_.time; });
+}
+
+SettingsStore& Engine::settings() const {
+    if (!settings_) throw std::logic_error("the engine has no settings store");
+    return *settings_;
 }
 
 void Engine::loadContent() {
@@ -74,6 +82,7 @@ void Engine::loadContent() {
 }
 
 Engine::~Engine() {
+    log::setGameClock({});
     // Tear down without running game code: routines first, then objects.
     for (Component* c : live_)
         scheduler_.stopAll(*c);
@@ -651,6 +660,7 @@ void Engine::step(int frames) {
             s->onTriggers(*this);
         scheduler_.runEndOfFrame(clocks);
         runDestruction();
+        input_.beginFrame();
     }
 }
 

@@ -17,10 +17,12 @@
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/input/input_state.h"
 
 namespace kw {
 
 class Engine;
+class SettingsStore;
 
 // A subsystem with a place in the frame (physics, navigation, user interface, input).
 class EngineSystem {
@@ -49,6 +51,7 @@ struct EngineConfig {
 //   8. systems' navigation phase, then trigger phase
 //   9. end-of-frame routines
 //  10. destruction: objects and components destroyed this frame, and delayed ones now due
+//  11. the input's one-frame edges are cleared
 // Rendering, if any, follows step() and reads the scene.
 class Engine {
 public:
@@ -67,6 +70,20 @@ public:
     Clock& clock() { return clock_; }
     Random& random() { return random_; }
     const EngineConfig& config() const { return config_; }
+
+    // What the player pressed. Events fed between two frames are seen by the next frame; the
+    // one-frame edges are cleared when that frame ends.
+    InputState& input() { return input_; }
+    const InputState& input() const { return input_; }
+
+    // The settings store, owned by whoever runs the engine (the game, the console, a test).
+    SettingsStore& settings() const;
+    void setSettings(SettingsStore* store) { settings_ = store; }
+    bool hasSettings() const { return settings_ != nullptr; }
+
+    // The screen's size in pixels; the reference canvas until a window says otherwise.
+    glm::vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(glm::vec2 size) { screenSize_ = size; }
 
     void addSystem(EngineSystem& system) { systems_.push_back(&system); }
     void removeSystem(EngineSystem& system);
@@ -173,6 +190,9 @@ private:
     Scheduler scheduler_;
     Clock clock_;
     Random random_;
+    InputState input_;
+    SettingsStore* settings_ = nullptr;
+    glm::vec2 screenSize_{1920.0f, 1080.0f};
     std::vector<EngineSystem*> systems_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;

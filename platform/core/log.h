@@ -30,7 +30,7 @@ void setGameClock(std::function<double()> clock);
 std::string formatLine(Level level, std::string_view message, std::optional<double> gameTime);
 
 // Formats the line (with the clock's time, if a clock is set) and hands it to the sink. Safe to
-// call from any thread; the sink is called under a lock.
+// call from any thread: the clock and the sink are called under one lock, so neither may log.
 void write(Level level, std::string_view message);
 
 template <typename... Args>
