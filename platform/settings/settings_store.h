@@ -50,6 +50,12 @@ public:
     std::string getString(std::string_view key, std::string_view defaultValue = "") const;
 
     bool hasKey(std::string_view key) const;
+    using Value = std::variant<int32_t, float, std::string>;
+    // The value under `key` whatever its type, or none (tools such as the console).
+    const Value* find(std::string_view key) const {
+        auto it = values_.find(key);
+        return it == values_.end() ? nullptr : &it->second;
+    }
     void deleteKey(std::string_view key);
     void deleteAll();
 
@@ -59,8 +65,6 @@ public:
     size_t size() const { return values_.size(); }
 
 private:
-    using Value = std::variant<int32_t, float, std::string>;
-
     void load();
     void set(std::string_view key, Value value);
     bool write();

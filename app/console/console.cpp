@@ -1,0 +1,489 @@
+// The console's commands.
+#include "app/console/console.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/content_loader.h"
+
+namespace kw {
+
+namespace {
+
+// A command that cannot be carried out; its message is the answer's "error".
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view unquote(std::string_view s) {
+    s = trim(s);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// Words split on spaces; a double-quoted word may hold spaces.
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        if (i >= s.size())
+            break;
+        if (s[i] == '"') {
+            size_t end = s.find('"', i + 1);
+            if (end == std::string_view::npos)
+                throw CommandError("unterminated quote");
+            out.emplace_back(s.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            size_t end = s.find(' ', i);
+            if (end == std::string_view::npos)
+                end = s.size();
+            out.emplace_back(s.substr(i, end - i));
+            i = end;
+        }
+    }
+    return out;
+}
+
+double number(std::string_view text, const char* what) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        throw CommandError(fmt::format("{} must be a number, not '{}'", what, text));
+    return v;
+}
+
+int integer(std::string_view text, const char* what) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw CommandError(fmt::format("{} must be a whole number, not '{}'", what, text));
+    return v;
+}
+
+struct Target {
+    std::string_view path, component, member;
+};
+
+// "PATH.Component.member": the last two dots split off the component and the member.
+Target splitTarget(std::string_view spec) {
+    spec = trim(spec);
+    size_t last = spec.rfind('.');
+    size_t middle = last == std::string_view::npos || last == 0 ? std::string_view::npos
+                                                                : spec.rfind('.', last - 1);
+    if (middle == std::string_view::npos || middle == 0)
+        throw CommandError(fmt::format("expected PATH.Component.name, got '{}'", spec));
+    return {unquote(spec.substr(0, middle)), spec.substr(middle + 1, last - middle - 1),
+            spec.substr(last + 1)};
+}
+
+// Splits "SPEC VALUE" where VALUE is JSON and SPEC has at least two dots.
+std::pair<std::string_view, Json> splitValue(std::string_view rest, bool valueRequired) {
+    rest = trim(rest);
+    for (size_t pos = rest.find(' '); pos != std::string_view::npos;
+         pos = rest.find(' ', pos + 1)) {
+        std::string_view spec = rest.substr(0, pos);
+        if (std::count(spec.begin(), spec.end(), '.') < 2)
+            continue;
+        Json value = Json::parse(rest.substr(pos + 1), nullptr, false);
+        if (!value.is_discarded())
+            return {spec, value};
+    }
+    if (valueRequired)
+        throw CommandError("expected PATH.Component.field followed by a JSON value");
+    return {rest, Json::array()};
+}
+
+class ConsoleResolver final : public RefResolver {
+public:
+    explicit ConsoleResolver(std::function<GameObject&(std::string_view)> find)
+        : find_(std::move(find)) {}
+    GameObject* resolve(std::string_view text) const override {
+        try {
+            return &find_(text);
+        } catch (const CommandError& e) {
+            throw FieldError(e.what());
+        }
+    }
+
+private:
+    std::function<GameObject&(std::string_view)> find_;
+};
+
+Json vec(glm::vec3 v) {
+    return FieldTraits<glm::vec3>::toJson(v);
+}
+
+}  // namespace
+
+Json Console::execute(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() == '#')
+        return nullptr;
+    size_t space = line.find(' ');
+    std::string_view name = line.substr(0, space);
+    std::string_view rest = space == std::string_view::npos ? "" : trim(line.substr(space + 1));
+    try {
+        return command(name, rest);
+    } catch (const CommandError& e) {
+        return {{"error", e.what()}};
+    } catch (const FieldError& e) {
+        return {{"error", e.what()}};
+    } catch (const ContentError& e) {
+        return {{"error", e.what()}};
+    } catch (const std::exception& e) {
+        return {{"error", fmt::format("{} failed: {}", name, e.what())}};
+    }
+}
+
+Json Console::command(std::string_view name, std::string_view rest) {
+    Engine& engine = runtime_.engine();
+    const Json ok = {{"ok", true}};
+    auto args = [&](size_t min, size_t max) {
+        std::vector<std::string> w = words(rest);
+        if (w.size() < min || w.size() > max)
+            throw CommandError(fmt::format("{}: wrong number of arguments", name));
+        return w;
+    };
+
+    if (name == "seed") {
+        auto w = args(1, 1);
+        uint64_t seed = 0;
+        auto [end, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), seed);
+        if (ec != std::errc() || end != w[0].data() + w[0].size())
+            throw CommandError("seed must be a whole number");
+        engine.random().setSeed(seed);
+        return ok;
+    }
+    if (name == "scene") {
+        auto w = args(1, 1);
+        int index = -1;
+        auto [end, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), index);
+        bool isIndex = ec == std::errc() && end == w[0].data() + w[0].size();
+        auto load = isIndex ? engine.loadScene(index) : engine.loadScene(w[0]);
+        if (!load->failed())
+            engine.step();
+        if (load->failed())
+            throw CommandError(load->error());
+        return ok;
+    }
+    if (name == "step") {
+        int frames = integer(args(1, 1)[0], "FRAMES");
+        if (frames < 0)
+            throw CommandError("FRAMES must not be negative");
+        engine.step(frames);
+        return ok;
+    }
+    if (name == "advance") {
+        double seconds = number(args(1, 1)[0], "SECONDS");
+        if (seconds < 0)
+            throw CommandError("SECONDS must not be negative");
+        engine.advance(seconds);
+        return ok;
+    }
+    if (name == "tap") {
+        auto w = args(2, 2);
+        tap({number(w[0], "X"), number(w[1], "Y")});
+        return ok;
+    }
+    if (name == "tap-object") {
+        if (rest.empty())
+            throw CommandError("tap-object: expected a PATH");
+        tap(screenPoint(unquote(rest)));
+        return ok;
+    }
+    if (name == "drag") {
+        auto w = args(4, 5);
+        int frames = w.size() == 5 ? integer(w[4], "FRAMES") : 10;
+        if (frames < 1)
+            throw CommandError("FRAMES must be at least 1");
+        drag({number(w[0], "X1"), number(w[1], "Y1")}, {number(w[2], "X2"), number(w[3], "Y2")},
+             frames);
+        return ok;
+    }
+    if (name == "drag-object") {
+        auto w = args(2, 2);
+        drag(screenPoint(w[0]), screenPoint(w[1]), 10);
+        return ok;
+    }
+    if (name == "swipe") {
+        auto w = args(1, 1);
+        // Strokes of 400 pixels through the upper screen, clear of the build overlay.
+        struct Stroke {
+            const char* name;
+            glm::vec2 from, to;
+        };
+        const Stroke strokes[] = {{"up", {960, 450}, {960, 850}},
+                                  {"down", {960, 850}, {960, 450}},
+                                  {"left", {1160, 650}, {760, 650}},
+                                  {"right", {760, 650}, {1160, 650}}};
+        for (const Stroke& s : strokes)
+            if (w[0] == s.name) {
+                drag(s.from, s.to, 6);
+                return ok;
+            }
+        throw CommandError("swipe: expected up, down, left or right");
+    }
+    if (name == "key") {
+        auto w = args(1, 1);
+        engine.input().keyPress(w[0]);
+        engine.step();
+        engine.input().keyRelease(w[0]);
+        engine.step();
+        return ok;
+    }
+    if (name == "get")
+        return {{"value", get(rest)}};
+    if (name == "set") {
+        auto [spec, value] = splitValue(rest, true);
+        return set(spec, value);
+    }
+    if (name == "call") {
+        auto [spec, value] = splitValue(rest, false);
+        if (!value.is_array())
+            throw CommandError("call: the arguments must be a JSON array");
+        Json result = call(spec, value);
+        if (result.is_null())
+            return ok;
+        return {{"value", result}};
+    }
+    if (name == "find-tag") {
+        auto w = args(1, 1);
+        Json paths = Json::array();
+        for (GameObject* o : engine.findAllWithTag(w[0]))
+            paths.push_back(o->path());
+        return {{"value", paths}};
+    }
+    if (name == "dump") {
+        if (!rest.empty())
+            return {{"value", dump(object(unquote(rest)))}};
+        Json roots = Json::array();
+        for (GameObject* root : engine.liveRoots())
+            roots.push_back(dump(*root));
+        return {{"value", roots}};
+    }
+    if (name == "pref") {
+        std::vector<std::string> w = words(rest);
+        SettingsStore& store = runtime_.settings();
+        if (w.size() == 2 && w[0] == "get") {
+            const SettingsStore::Value* v = store.find(w[1]);
+            if (!v)
+                return {{"value", nullptr}};
+            return std::visit(
+                [](const auto& x) -> Json {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, float>)
+                        return {{"value", FieldTraits<float>::toJson(x)}};
+                    else
+                        return {{"value", x}};
+                },
+                *v);
+        }
+        if (w.size() >= 3 && w[0] == "set") {
+            std::string_view afterSet = trim(rest.substr(rest.find("set") + 3));
+            std::string_view valueText = trim(afterSet.substr(afterSet.find(' ')));
+            Json value = Json::parse(valueText, nullptr, false);
+            if (value.is_discarded())
+                throw CommandError("pref set: the value must be JSON");
+            if (value.is_number_integer()) {
+                int64_t i = value.get<int64_t>();
+                if (i < INT32_MIN || i > INT32_MAX)
+                    throw CommandError("pref set: integers are 32-bit");
+                store.setInt(w[1], static_cast<int32_t>(i));
+            } else if (value.is_number_float()) {
+                store.setFloat(w[1], value.get<float>());
+            } else if (value.is_string()) {
+                store.setString(w[1], value.get<std::string>());
+            } else {
+                throw CommandError("pref set: the value must be an integer, a number or a string");
+            }
+            return ok;
+        }
+        throw CommandError("pref: expected 'get KEY' or 'set KEY JSON'");
+    }
+    if (name == "quit") {
+        quit_ = true;
+        return ok;
+    }
+    throw CommandError(fmt::format("unknown command '{}'", name));
+}
+
+GameObject& Console::object(std::string_view path) const {
+    Engine& engine = runtime_.engine();
+    path = unquote(path);
+    if (path.empty())
+        throw CommandError("expected a PATH");
+    GameObject* found = nullptr;
+    if (path.rfind("template:", 0) == 0) {
+        found = engine.findTemplate(path.substr(9));
+    } else if (path.front() == '/') {
+        found = engine.findAny(path);
+    } else {
+        found = engine.find(path);
+        if (!found)
+            found = engine.findAny(path);
+    }
+    if (!found)
+        throw CommandError(fmt::format("no object '{}'", path));
+    return *found;
+}
+
+Json Console::get(std::string_view spec) const {
+    Target t = splitTarget(spec);
+    GameObject& o = object(t.path);
+    if (t.component == "GameObject") {
+        if (t.member == "name")
+            return o.name();
+        if (t.member == "tag")
+            return o.tag();
+        if (t.member == "active")
+            return o.activeSelf();
+        if (t.member == "activeInHierarchy")
+            return o.activeInHierarchy();
+        if (t.member == "childCount")
+            return o.childCount();
+        throw CommandError(fmt::format("GameObject has no '{}'", t.member));
+    }
+    if (t.component == "Transform") {
+        const Transform& tr = o.transform();
+        if (t.member == "position")
+            return vec(tr.position());
+        if (t.member == "localPosition")
+            return vec(tr.localPosition());
+        if (t.member == "rotation")
+            return vec(tr.eulerAngles());
+        if (t.member == "localScale")
+            return vec(tr.localScale());
+        throw CommandError(fmt::format("Transform has no '{}'", t.member));
+    }
+    Component* c = o.getComponent(t.component);
+    if (!c)
+        throw CommandError(fmt::format("{} has no component {}", o.path(), t.component));
+    const ComponentType* type = runtime_.engine().typeOf(*c);
+    const FieldInfo* f = type->field(t.member);
+    if (!f)
+        throw CommandError(fmt::format("{} has no field '{}'", t.component, t.member));
+    return type->get(*c, *f);
+}
+
+Json Console::set(std::string_view spec, const Json& value) {
+    Target t = splitTarget(spec);
+    GameObject& o = object(t.path);
+    ConsoleResolver resolver([this](std::string_view p) -> GameObject& { return object(p); });
+    auto readVec = [&] { return FieldTraits<glm::vec3>::fromJson(value, resolver); };
+    if (t.component == "GameObject") {
+        if (t.member == "active") {
+            o.setActive(FieldTraits<bool>::fromJson(value, resolver));
+        } else if (t.member == "name") {
+            o.setName(FieldTraits<std::string>::fromJson(value, resolver));
+        } else if (t.member == "tag") {
+            o.setTag(FieldTraits<std::string>::fromJson(value, resolver));
+        } else {
+            throw CommandError(fmt::format("GameObject has no settable '{}'", t.member));
+        }
+        return {{"ok", true}};
+    }
+    if (t.component == "Transform") {
+        Transform& tr = o.transform();
+        if (t.member == "position") {
+            tr.setPosition(readVec());
+        } else if (t.member == "localPosition") {
+            tr.setLocalPosition(readVec());
+        } else if (t.member == "rotation") {
+            tr.setRotation(FieldTraits<glm::quat>::fromJson(value, resolver));
+        } else if (t.member == "localScale") {
+            tr.setLocalScale(readVec());
+        } else {
+            throw CommandError(fmt::format("Transform has no '{}'", t.member));
+        }
+        return {{"ok", true}};
+    }
+    Component* c = o.getComponent(t.component);
+    if (!c)
+        throw CommandError(fmt::format("{} has no component {}", o.path(), t.component));
+    const ComponentType* type = runtime_.engine().typeOf(*c);
+    const FieldInfo* f = type->field(t.member);
+    if (!f)
+        throw CommandError(fmt::format("{} has no field '{}'", t.component, t.member));
+    type->set(*c, *f, value, resolver);
+    return {{"ok", true}};
+}
+
+Json Console::call(std::string_view spec, const Json& args) {
+    Target t = splitTarget(spec);
+    GameObject& o = object(t.path);
+    Component* c = o.getComponent(t.component);
+    if (!c)
+        throw CommandError(fmt::format("{} has no component {}", o.path(), t.component));
+    const ComponentType* type = runtime_.engine().typeOf(*c);
+    ConsoleResolver resolver([this](std::string_view p) -> GameObject& { return object(p); });
+    if (const OperationInfo* op = type->operation(t.member))
+        return op->call(*c, args, resolver);
+    if (type->routine(t.member) && args.empty()) {
+        if (!c->startRoutine(t.member))
+            throw CommandError(fmt::format("{} cannot run routines while inactive", o.path()));
+        return nullptr;
+    }
+    throw CommandError(fmt::format("{} has no operation '{}'", t.component, t.member));
+}
+
+Json Console::dump(GameObject& o) const {
+    Json out = {{"name", o.name()},
+                {"tag", o.tag()},
+                {"active", o.activeSelf()},
+                {"position", vec(o.transform().localPosition())}};
+    Json components = Json::array();
+    for (const auto& c : o.components()) {
+        const ComponentType* type = runtime_.engine().typeOf(*c);
+        components.push_back(type ? type->dump(*c) : Json{{"type", "?"}});
+    }
+    out["components"] = components;
+    Json children = Json::array();
+    for (Transform* child : o.transform().children())
+        children.push_back(dump(child->gameObject()));
+    out["children"] = children;
+    return out;
+}
+
+void Console::tap(glm::vec2 at) {
+    Engine& engine = runtime_.engine();
+    engine.input().pointerPress(at);
+    engine.step();
+    engine.input().pointerRelease(at);
+    engine.step();
+}
+
+void Console::drag(glm::vec2 from, glm::vec2 to, int frames) {
+    Engine& engine = runtime_.engine();
+    engine.input().pointerPress(from);
+    engine.step();
+    for (int i = 1; i <= frames; ++i) {
+        engine.input().pointerMove(from + (to - from) * (static_cast<float>(i) / frames));
+        engine.step();
+    }
+    engine.input().pointerRelease(to);
+    engine.step();
+}
+
+glm::vec2 Console::screenPoint(std::string_view path) const {
+    GameObject& o = object(path);
+    std::optional<glm::vec2> at = runtime_.screenPointOf(o);
+    if (!at)
+        throw CommandError(fmt::format("{} is not on the screen", o.path()));
+    return *at;
+}
+
+}  // namespace kw

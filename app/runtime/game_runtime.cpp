@@ -1,0 +1,62 @@
+// The shared start-up of the game and the headless console.
+#include "app/runtime/game_runtime.h"
+
+#include <unistd.h>
+
+#include "platform/core/camera.h"
+
+namespace kw {
+
+void registerAllComponents(TypeRegistry& types) {
+    registerCoreComponents(types);
+}
+
+namespace {
+
+std::filesystem::path programDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path GameRuntime::defaultContentDir() {
+    for (auto dir = programDir(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "content" / "scenes" / "scenes.json"))
+            return dir / "content";
+    }
+    return "content";
+}
+
+GameRuntime::GameRuntime(RuntimeOptions options)
+    : settings_(options.settingsFile.empty() ? SettingsStore::defaultPath()
+                                             : options.settingsFile) {
+    EngineConfig config;
+    config.contentDir =
+        options.contentDir.empty() ? defaultContentDir() : std::move(options.contentDir);
+    config.seed = options.seed;
+    engine_ = std::make_unique<Engine>(config);
+    engine_->setSettings(&settings_);
+    registerAllComponents(engine_->types());
+    if (options.extraTypes)
+        options.extraTypes(engine_->types());
+    engine_->loadContent();
+}
+
+GameRuntime::~GameRuntime() {
+    // Objects go before the systems they were registered with.
+    engine_.reset();
+}
+
+std::optional<glm::vec2> GameRuntime::screenPointOf(GameObject& object) const {
+    Camera* camera = Camera::main(*engine_);
+    if (!camera)
+        return std::nullopt;
+    glm::vec3 p = camera->worldToScreenPoint(object.transform().position());
+    if (p.z <= 0)
+        return std::nullopt;
+    return glm::vec2(p.x, p.y);
+}
+
+}  // namespace kw

@@ -1,0 +1,173 @@
+// The headless console: commands, answers, errors and repeatable runs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "app/console/console.h"
+#include "platform/core/camera.h"
+#include "platform/core/random.h"
+
+namespace kw {
+namespace {
+
+// Walks randomly each frame, so a run shows whether the seed decides what happens.
+class Wanderer : public Component {
+public:
+    float speed = 1;
+    int steps = 0;
+    static void describe(TypeBuilder<Wanderer>& t) {
+        t.field("speed", &Wanderer::speed)
+            .field("steps", &Wanderer::steps)
+            .operation("Scale", &Wanderer::Scale)
+            .routine("Pace", &Wanderer::Pace);
+    }
+    void update() override {
+        float dx = engine().random().range(-1.0f, 1.0f) * speed;
+        transform().setLocalPosition(transform().localPosition() + glm::vec3(dx, 0, 0));
+    }
+    float Scale(float by) { return speed *= by; }
+    Routine Pace() {
+        for (;;) {
+            ++steps;
+            co_await waitSeconds(0.5);
+        }
+    }
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+    void TearDown() override { std::filesystem::remove(settingsFile); }
+
+    void open() {
+        console.reset();
+        runtime.reset();
+        RuntimeOptions options;
+        options.contentDir = std::filesystem::path(KW_APP_FIXTURES) / "content";
+        options.settingsFile = settingsFile;
+        options.extraTypes = [](TypeRegistry& t) { t.add<Wanderer>("Wanderer"); };
+        runtime = std::make_unique<GameRuntime>(options);
+        console = std::make_unique<Console>(*runtime);
+    }
+    Json run(const std::string& line) { return console->execute(line); }
+    std::string errorOf(const std::string& line) {
+        Json a = run(line);
+        EXPECT_TRUE(a.contains("error")) << line << " -> " << a.dump();
+        return a.value("error", "");
+    }
+
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() / fmt::format("kw-console-{}.json", ::getpid());
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<Console> console;
+};
+
+const Json kOk = {{"ok", true}};
+
+TEST_F(ConsoleTest, ReadsWritesAndCallsByPath) {
+    EXPECT_EQ(run("scene First"), kOk);
+    EXPECT_EQ(run("get /Main Camera.Camera.fieldOfView"), (Json{{"value", 50}}));
+    EXPECT_EQ(run("set Main Camera.Camera.fieldOfView 70.5"), kOk);
+    EXPECT_EQ(run("get Main Camera.Camera.fieldOfView"), (Json{{"value", 70.5}}));
+    EXPECT_EQ(run("call /Field/Walker.Wanderer.Scale [3]"), (Json{{"value", 3}}));
+    EXPECT_EQ(run("get /Field/Walker.GameObject.tag"), (Json{{"value", "Minion"}}));
+    EXPECT_EQ(run("set /Field/Sleeper.GameObject.active true"), kOk);
+    EXPECT_EQ(run("find-tag Minion"), (Json{{"value", {"/Field/Walker", "/Field/Sleeper"}}}));
+    EXPECT_EQ(run("set Crate.Transform.position [1, 2, 3]"), kOk);
+    EXPECT_EQ(run("get Crate.Transform.position"), (Json{{"value", {1, 2, 3}}}));
+    EXPECT_EQ(run("get /Crate.GameObject.name"), (Json{{"value", "Crate"}}))
+        << "copies of a template keep its name";
+
+    EXPECT_EQ(run("call /Field/Walker.Wanderer.Pace"), kOk) << "routines start by name";
+    EXPECT_EQ(run("advance 1"), kOk);
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 3}}));
+
+    Json dump = run("dump /Field");
+    ASSERT_TRUE(dump.contains("value"));
+    EXPECT_EQ(dump["value"]["children"].size(), 2u);
+    EXPECT_EQ(dump["value"]["children"][0]["components"][0]["type"], "Wanderer");
+}
+
+TEST_F(ConsoleTest, BadCommandsAnswerWithAnErrorAndTheConsoleGoesOn) {
+    run("scene First");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fly away", "unknown command 'fly'"},
+        {"get /Nowhere.Camera.fieldOfView", "no object '/Nowhere'"},
+        {"get /Main Camera.Camera.zoom", "Camera has no field 'zoom'"},
+        {"get /Main Camera.Light.range", "/Main Camera has no component Light"},
+        {"get fieldOfView", "expected PATH.Component.name"},
+        {"set /Main Camera.Camera.fieldOfView \"wide\"", "expected a number"},
+        {"set /Main Camera.Camera.fieldOfView", "followed by a JSON value"},
+        {"call /Field/Walker.Wanderer.Scale [1, 2]", "expected 1 argument(s)"},
+        {"call /Field/Walker.Wanderer.Fly", "Wanderer has no operation 'Fly'"},
+        {"step many", "FRAMES must be a whole number"},
+        {"scene Nowhere", "no scene named 'Nowhere'"},
+        {"scene 9", "no scene with index 9"},
+        {"swipe sideways", "expected up, down, left or right"},
+        {"pref set Music [1]", "must be an integer, a number or a string"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_NE(errorOf(line).find(expected), std::string::npos) << line;
+    EXPECT_EQ(run("get /Main Camera.Camera.fieldOfView"), (Json{{"value", 50}}))
+        << "nothing was changed by the refused commands";
+    EXPECT_TRUE(run("# a comment").is_null());
+    EXPECT_TRUE(run("   ").is_null());
+}
+
+TEST_F(ConsoleTest, ScenesLoadByIndexAndPersistNothingElse) {
+    EXPECT_EQ(run("scene 1"), kOk);
+    EXPECT_EQ(run("get Elsewhere.GameObject.name"), (Json{{"value", "Elsewhere"}}));
+    EXPECT_NE(errorOf("get /Main Camera.Camera.depth").find("no object"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, PreferencesKeepTheirTypesAndSurviveARestart) {
+    EXPECT_EQ(run("pref get Music"), (Json{{"value", nullptr}}));
+    EXPECT_EQ(run("pref set Music 1"), kOk);
+    EXPECT_EQ(run("pref set NormalTimer 12.25"), kOk);
+    EXPECT_EQ(run("pref set AccountName \"Ada Lovelace\""), kOk);
+    open();
+    EXPECT_EQ(run("pref get Music"), (Json{{"value", 1}}));
+    EXPECT_EQ(run("pref get NormalTimer"), (Json{{"value", 12.25}}));
+    EXPECT_EQ(run("pref get AccountName"), (Json{{"value", "Ada Lovelace"}}));
+}
+
+TEST_F(ConsoleTest, TheSameSeedAndCommandsGiveTheSameLines) {
+    const std::vector<std::string> script = {"seed 42",
+                                             "scene First",
+                                             "step 30",
+                                             "get /Field/Walker.Transform.position",
+                                             "tap 960 540",
+                                             "advance 0.5",
+                                             "get /Field/Walker.Transform.position"};
+    auto runScript = [&](const char* seed) {
+        open();
+        std::vector<std::string> out;
+        for (std::string line : script) {
+            if (line.rfind("seed", 0) == 0)
+                line = std::string("seed ") + seed;
+            out.push_back(run(line).dump());
+        }
+        return out;
+    };
+    std::vector<std::string> first = runScript("42");
+    EXPECT_EQ(first, runScript("42"));
+    EXPECT_NE(first, runScript("43")) << "the seed decides the random walk";
+}
+
+TEST_F(ConsoleTest, TapObjectAimsWhereTheCameraShowsTheObject) {
+    run("scene First");
+    EXPECT_EQ(run("tap-object Crate"), kOk);
+    Camera* camera = Camera::main(runtime->engine());
+    ASSERT_NE(camera, nullptr);
+    glm::vec3 expected = camera->worldToScreenPoint({3, 0, 4});
+    glm::vec2 tapped = runtime->engine().input().pointerPosition();
+    EXPECT_NEAR(tapped.x, expected.x, 1e-3);
+    EXPECT_NEAR(tapped.y, expected.y, 1e-3);
+
+    run("set Crate.Transform.position [0, 10, -40]");
+    EXPECT_NE(errorOf("tap-object Crate").find("is not on the screen"), std::string::npos)
+        << "an object behind the camera cannot be tapped";
+}
+
+}  // namespace
+}  // namespace kw
