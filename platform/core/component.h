@@ -1,6 +1,7 @@
 // Base of every behaviour: lifecycle hooks, the enabled flag and the component's timed routines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     bool enabledCalled_ = false;   // onEnable ran and onDisable has not
     bool pendingDestroy_ = false;  // destruction requested
     bool destroyed_ = false;       // onDestroy has run
+    size_t liveSlot_ = SIZE_MAX;   // place in the engine's update list
 };
 
 }  // namespace kw

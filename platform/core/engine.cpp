@@ -70,7 +70,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 }
 
 SettingsStore& Engine::settings() const {
-    if (!settings_) throw std::logic_error("the engine has no settings store");
+    if (!settings_)
+        throw std::logic_error("the engine has no settings store");
     return *settings_;
 }
 
@@ -85,7 +86,8 @@ Engine::~Engine() {
     log::setGameClock({});
     // Tear down without running game code: routines first, then objects.
     for (Component* c : live_)
-        scheduler_.stopAll(*c);
+        if (c)
+            scheduler_.stopAll(*c);
     live_.clear();
     startQueue_.clear();
     objects_.clear();
@@ -103,17 +105,53 @@ const ComponentType* Engine::typeOf(const Component& c) const {
 
 // ---- object lifetime -------------------------------------------------------------------
 
+void Engine::Index::add(const std::string& key, GameObject* o) {
+    std::vector<GameObject*>& list = lists[key];
+    o->*slot = list.size();
+    list.push_back(o);
+}
+
+void Engine::Index::remove(const std::string& key, GameObject* o) {
+    auto it = lists.find(key);
+    if (it == lists.end())
+        return;
+    std::vector<GameObject*>& list = it->second;
+    size_t at = o->*slot;
+    if (at >= list.size() || list[at] != o)
+        return;
+    list[at] = list.back();
+    list[at]->*slot = at;
+    list.pop_back();
+    if (list.empty())
+        lists.erase(it);
+}
+
+const std::vector<GameObject*>* Engine::Index::find(const std::string& key) const {
+    auto it = lists.find(key);
+    return it == lists.end() ? nullptr : &it->second;
+}
+
 void Engine::trackComponent(Component& c) {
     // Templates never run, so their components stay out of the per-frame lists.
     if (c.owner_->scene_ && c.owner_->scene_->kind() == Scene::Kind::Templates)
         return;
+    c.liveSlot_ = live_.size();
     live_.push_back(&c);
 }
 
+void Engine::untrack(Component& c) {
+    if (c.liveSlot_ < live_.size() && live_[c.liveSlot_] == &c) {
+        live_[c.liveSlot_] = nullptr;
+        ++liveHoles_;
+    }
+    c.liveSlot_ = SIZE_MAX;
+}
+
 void Engine::registerObject(GameObject& object, std::unique_ptr<GameObject> owned) {
+    object.storeSlot_ = objects_.size();
     objects_.push_back(std::move(owned));
-    byName_.emplace(object.name(), &object);
-    byTag_.emplace(object.tag(), &object);
+    byName_.add(object.name(), &object);
+    byTag_.add(object.tag(), &object);
 }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
@@ -351,17 +389,8 @@ void Engine::destroyNow(GameObject& object) {
         roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
     }
     for (GameObject* o : order) {
-        auto erase = [o](std::unordered_multimap<std::string, GameObject*>& index,
-                         const std::string& key) {
-            auto [b, e] = index.equal_range(key);
-            for (auto it = b; it != e; ++it)
-                if (it->second == o) {
-                    index.erase(it);
-                    break;
-                }
-        };
-        erase(byName_, o->name_);
-        erase(byTag_, o->tag_);
+        byName_.remove(o->name_, o);
+        byTag_.remove(o->tag_, o);
     }
 }
 
@@ -397,23 +426,49 @@ void Engine::runDestruction() {
                 if (!o->destroyed_)
                     destroyNow(*o);
             } else if (auto* c = dynamic_cast<Component*>(target)) {
-                if (!c->owner_->pendingDestroy_)
+                if (!c->owner_->pendingDestroy_) {
                     destroyComponentNow(*c);
+                    trimOwners_.push_back(c->owner_);
+                }
             }
         }
     }
     inDestruction_ = false;
-    // Free memory: components first (their objects may outlive them), then objects.
-    std::erase_if(live_, [](Component* c) { return c->pendingDestroy_; });
-    std::erase_if(startQueue_, [](Component* c) { return c->pendingDestroy_; });
-    for (auto& o : objects_) {
-        if (o->pendingDestroy_)
+    freeDestroyed();
+}
+
+void Engine::freeDestroyed() {
+    std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+    // Components destroyed on their own leave objects that live on.
+    for (GameObject* o : trimOwners_) {
+        if (o->destroyed_)
             continue;
-        std::erase_if(o->components_,
-                      [](const std::unique_ptr<Component>& c) { return c->pendingDestroy_; });
+        std::erase_if(o->components_, [this](const std::unique_ptr<Component>& c) {
+            if (c->destroyed_)
+                untrack(*c);
+            return c->destroyed_;
+        });
     }
-    std::erase_if(objects_,
-                  [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroy_; });
+    trimOwners_.clear();
+    // Objects destroyed this frame sit anywhere in the list; swap each with the last.
+    for (size_t i = 0; i < objects_.size();) {
+        GameObject* o = objects_[i].get();
+        if (!o->destroyed_) {
+            ++i;
+            continue;
+        }
+        for (const auto& c : o->components_)
+            untrack(*c);
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->storeSlot_ = i;
+        objects_.pop_back();
+    }
+    if (liveHoles_ > 64 && liveHoles_ * 4 > live_.size()) {
+        std::erase(live_, nullptr);
+        for (size_t i = 0; i < live_.size(); ++i)
+            live_[i]->liveSlot_ = i;
+        liveHoles_ = 0;
+    }
 }
 
 // ---- finding ---------------------------------------------------------------------------
@@ -448,10 +503,10 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
     if (parts.empty())
         return nullptr;
     std::vector<GameObject*> candidates;
-    auto [b, e] = byName_.equal_range(std::string(parts.back()));
-    for (auto it = b; it != e; ++it)
-        if (pathMatches(*it->second, parts, anchored))
-            candidates.push_back(it->second);
+    if (const auto* named = byName_.find(std::string(parts.back())))
+        for (GameObject* o : *named)
+            if (pathMatches(*o, parts, anchored))
+                candidates.push_back(o);
     return firstInOrder(candidates, true);
 }
 
@@ -461,26 +516,24 @@ GameObject* Engine::findAny(std::string_view nameOrPath) const {
     if (parts.empty())
         return nullptr;
     std::vector<GameObject*> candidates;
-    auto [b, e] = byName_.equal_range(std::string(parts.back()));
-    for (auto it = b; it != e; ++it)
-        if (pathMatches(*it->second, parts, anchored))
-            candidates.push_back(it->second);
+    if (const auto* named = byName_.find(std::string(parts.back())))
+        for (GameObject* o : *named)
+            if (pathMatches(*o, parts, anchored))
+                candidates.push_back(o);
     return firstInOrder(candidates, false);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-    std::vector<GameObject*> candidates;
-    auto [b, e] = byTag_.equal_range(std::string(tag));
-    for (auto it = b; it != e; ++it)
-        candidates.push_back(it->second);
-    return firstInOrder(candidates, true);
+    const auto* tagged = byTag_.find(std::string(tag));
+    return tagged ? firstInOrder(*tagged, true) : nullptr;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<std::pair<std::vector<int>, GameObject*>> keyed;
-    auto [b, e] = byTag_.equal_range(std::string(tag));
-    for (auto it = b; it != e; ++it) {
-        GameObject* o = it->second;
+    const auto* tagged = byTag_.find(std::string(tag));
+    if (!tagged)
+        return {};
+    for (GameObject* o : *tagged) {
         if (!o->activeInHierarchy_)
             continue;
         if (o->scene_ != active_.get() && o->scene_ != persistent_.get())
@@ -497,23 +550,13 @@ std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
 }
 
 void Engine::nameChanged(GameObject& o, const std::string& before) {
-    auto [b, e] = byName_.equal_range(before);
-    for (auto it = b; it != e; ++it)
-        if (it->second == &o) {
-            byName_.erase(it);
-            break;
-        }
-    byName_.emplace(o.name(), &o);
+    byName_.remove(before, &o);
+    byName_.add(o.name(), &o);
 }
 
 void Engine::tagChanged(GameObject& o, const std::string& before) {
-    auto [b, e] = byTag_.equal_range(before);
-    for (auto it = b; it != e; ++it)
-        if (it->second == &o) {
-            byTag_.erase(it);
-            break;
-        }
-    byTag_.emplace(o.tag(), &o);
+    byTag_.remove(before, &o);
+    byTag_.add(o.tag(), &o);
 }
 
 // ---- templates and scenes ----------------------------------------------------------------
@@ -645,13 +688,15 @@ void Engine::step(int frames) {
 
         for (size_t i = 0, n = live_.size(); i < n; ++i) {
             Component* c = live_[i];
-            if (c->started_ && c->enabled_ && !c->pendingDestroy_ && c->owner_->activeInHierarchy_)
+            if (c && c->started_ && c->enabled_ && !c->pendingDestroy_ &&
+                c->owner_->activeInHierarchy_)
                 c->update();
         }
         scheduler_.runDue(clocks);
         for (size_t i = 0, n = live_.size(); i < n; ++i) {
             Component* c = live_[i];
-            if (c->started_ && c->enabled_ && !c->pendingDestroy_ && c->owner_->activeInHierarchy_)
+            if (c && c->started_ && c->enabled_ && !c->pendingDestroy_ &&
+                c->owner_->activeInHierarchy_)
                 c->lateUpdate();
         }
         for (EngineSystem* s : systems_)

@@ -153,7 +153,7 @@ public:
     // Object bookkeeping, used by GameObject and Component.
     const ComponentType* typeOf(const Component& c) const;
     size_t objectCount() const { return objects_.size(); }
-    size_t componentCount() const { return live_.size(); }
+    size_t componentCount() const { return live_.size() - liveHoles_; }
 
 private:
     friend class GameObject;
@@ -179,6 +179,8 @@ private:
     void destroyComponentNow(Component& component);
     void runLoads();
     void runDestruction();
+    void freeDestroyed();
+    void untrack(Component& c);
     void activateStaged(std::unique_ptr<Scene> staged);
     std::shared_ptr<SceneLoad> requestLoad(std::string_view name, int index, bool async);
     void nameChanged(GameObject& o, const std::string& before);
@@ -195,14 +197,26 @@ private:
     glm::vec2 screenSize_{1920.0f, 1080.0f};
     std::vector<EngineSystem*> systems_;
 
+    // Objects are swap-removed (each knows its index); components keep creation order, so a
+    // destroyed one leaves a hole that is squeezed out once holes are a quarter of the list.
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> live_;  // every component, in creation order
+    std::vector<Component*> live_;  // every running component, in creation order
+    size_t liveHoles_ = 0;
+    std::vector<GameObject*> trimOwners_;  // objects that lost a component this frame
     std::vector<Component*> startQueue_;
     std::vector<ObjectId> destroyQueue_;  // objects and components to destroy this frame
     std::vector<Delayed> delayed_;
     uint64_t delayedSeq_ = 0;
-    std::unordered_multimap<std::string, GameObject*> byName_;
-    std::unordered_multimap<std::string, GameObject*> byTag_;
+    // Objects by name and by tag; each object keeps its place in its two lists.
+    struct Index {
+        size_t GameObject::*slot;
+        std::unordered_map<std::string, std::vector<GameObject*>> lists;
+        void add(const std::string& key, GameObject* o);
+        void remove(const std::string& key, GameObject* o);
+        const std::vector<GameObject*>* find(const std::string& key) const;
+    };
+    Index byName_{&GameObject::nameSlot_, {}};
+    Index byTag_{&GameObject::tagSlot_, {}};
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;

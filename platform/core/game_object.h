@@ -111,6 +111,9 @@ private:
     bool activeInHierarchy_ = false;
     bool pendingDestroy_ = false;  // destruction requested
     bool destroyed_ = false;       // destroyed this frame, freed at its end
+    size_t storeSlot_ = 0;         // places in the engine's lists
+    size_t nameSlot_ = 0;
+    size_t tagSlot_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
