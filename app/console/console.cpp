@@ -151,7 +151,7 @@ Json Console::execute(std::string_view line) {
 
 Json Console::command(std::string_view name, std::string_view rest) {
     Engine& engine = runtime_.engine();
-    const Json ok = {{"ok", true}};
+    Json ok = {{"ok", true}};
     auto args = [&](size_t min, size_t max) {
         std::vector<std::string> w = words(rest);
         if (w.size() < min || w.size() > max)

@@ -234,15 +234,10 @@ void Scheduler::runDue(const Clocks& clocks) {
         RoutineState* s = resolve(e);
         if (!s || s->waitSeq != e.seq)
             continue;
-        if (s->waitFrame >= clocks_.frame) {
-            keep_.push_back(e);
-        } else if (s->wait == WaitKind::NextFrame) {
-            due_.push_back(e);
-        } else if (s->condition && s->condition()) {
-            due_.push_back(e);
-        } else {
-            keep_.push_back(e);
-        }
+        // A wait begun this frame, or a condition that does not hold yet, waits on.
+        bool ready = s->waitFrame < clocks_.frame &&
+                     (s->wait == WaitKind::NextFrame || (s->condition && s->condition()));
+        (ready ? due_ : keep_).push_back(e);
     }
     frameWaits_.swap(keep_);
     popDue(gameHeap_, clocks_.gameTime);
