@@ -1,0 +1,13 @@
+// Registration of the animation module's component classes.
+#include "platform/anim/anim_components.h"
+
+#include "platform/anim/animator.h"
+
+namespace kw {
+
+void registerAnimComponents(TypeRegistry& types) {
+    if (!types.find("Animator"))
+        types.add<Animator>("Animator");
+}
+
+}  // namespace kw
