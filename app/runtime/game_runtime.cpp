@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 
+#include "platform/anim/anim_components.h"
+#include "platform/anim/controller_graph.h"
 #include "platform/core/camera.h"
 
 namespace kw {
 
 void registerAllComponents(TypeRegistry& types) {
     registerCoreComponents(types);
+    registerAnimComponents(types);
 }
 
 namespace {
@@ -42,6 +45,9 @@ GameRuntime::GameRuntime(RuntimeOptions options)
     if (options.extraTypes)
         options.extraTypes(engine_->types());
     engine_->loadContent();
+    // Controller files are otherwise read when an animator first needs one; a bad one should
+    // stop the game at start, with its name, not in the middle of a match.
+    checkControllerFiles(engine_->config().contentDir);
 }
 
 GameRuntime::~GameRuntime() {
