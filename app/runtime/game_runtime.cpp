@@ -6,12 +6,15 @@
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
 #include "platform/core/camera.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/ui_components.h"
 
 namespace kw {
 
 void registerAllComponents(TypeRegistry& types) {
     registerCoreComponents(types);
     registerAnimComponents(types);
+    registerUiComponents(types);
 }
 
 namespace {
@@ -41,6 +44,8 @@ GameRuntime::GameRuntime(RuntimeOptions options)
     config.seed = options.seed;
     engine_ = std::make_unique<Engine>(config);
     engine_->setSettings(&settings_);
+    router_ = std::make_unique<PointerRouter>(*engine_, engine_->input());
+    engine_->addSystem(*router_);
     registerAllComponents(engine_->types());
     if (options.extraTypes)
         options.extraTypes(engine_->types());
@@ -56,6 +61,8 @@ GameRuntime::~GameRuntime() {
 }
 
 std::optional<glm::vec2> GameRuntime::screenPointOf(GameObject& object) const {
+    if (std::optional<glm::vec2> widget = PointerRouter::widgetCenter(object))
+        return widget;
     Camera* camera = Camera::main(*engine_);
     if (!camera)
         return std::nullopt;

@@ -13,6 +13,8 @@
 
 namespace kw {
 
+class PointerRouter;
+
 struct RuntimeOptions {
     std::filesystem::path contentDir;    // empty: defaultContentDir()
     std::filesystem::path settingsFile;  // empty: the player's settings file
@@ -33,6 +35,7 @@ public:
 
     Engine& engine() { return *engine_; }
     SettingsStore& settings() { return settings_; }
+    PointerRouter& pointer() { return *router_; }
 
     // Where a tap lands to hit the object: the centre of a widget's rectangle, or the point
     // where the main camera shows it. None when it is not on screen.
@@ -45,7 +48,7 @@ public:
 private:
     SettingsStore settings_;
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<EngineSystem> events_;
+    std::unique_ptr<PointerRouter> router_;
 };
 
 }  // namespace kw

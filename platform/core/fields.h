@@ -2,6 +2,7 @@
 // copied when an object tree is copied. Records (plain structs) describe their own fields.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -75,11 +76,20 @@ namespace detail {
         got = got.substr(0, 57) + "...";
     throw FieldError(fmt::format("expected {}, got {}", expected, got));
 }
+// The shortest text that reads back as the same float, so 0.3f prints as 0.3 and not as the
+// double nearest to it.
+inline double shortest(float v) {
+    char text[32];
+    auto end = fmt::format_to_n(text, sizeof text, "{}", v).out;
+    double d = v;
+    std::from_chars(text, end, d);
+    return d;
+}
 template <class V>
 Json vecToJson(const V& v) {
     Json a = Json::array();
     for (int i = 0; i < V::length(); ++i)
-        a.push_back(v[i]);
+        a.push_back(shortest(v[i]));
     return a;
 }
 template <class V>
@@ -140,7 +150,10 @@ struct FieldTraits<F> {
     static Json toJson(F v) {
         if (!std::isfinite(v))
             return nullptr;
-        return static_cast<double>(v);
+        if constexpr (std::is_same_v<F, float>)
+            return detail::shortest(v);
+        else
+            return v;
     }
     static F fromJson(const Json& j, const RefResolver&) {
         if (!j.is_number())

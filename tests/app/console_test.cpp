@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 #include "app/console/console.h"
 #include "platform/core/camera.h"
 #include "platform/core/random.h"
@@ -154,6 +156,17 @@ TEST_F(ConsoleTest, TheSameSeedAndCommandsGiveTheSameLines) {
     EXPECT_NE(first, runScript("43")) << "the seed decides the random walk";
 }
 
+TEST_F(ConsoleTest, TapsReachButtonsThroughThePointerRouting) {
+    run("scene First");
+    EXPECT_EQ(run("tap-object /Main UI/Faster"), kOk);
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.speed"), (Json{{"value", 2}}));
+    EXPECT_EQ(run("tap 200 140"), kOk);
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.speed"), (Json{{"value", 4}}));
+    EXPECT_EQ(run("tap 400 140"), kOk) << "beside the button";
+    EXPECT_EQ(run("drag 150 140 600 140"), kOk) << "a drag is no tap";
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.speed"), (Json{{"value", 4}}));
+}
+
 TEST_F(ConsoleTest, TapObjectAimsWhereTheCameraShowsTheObject) {
     run("scene First");
     EXPECT_EQ(run("tap-object Crate"), kOk);
@@ -167,6 +180,38 @@ TEST_F(ConsoleTest, TapObjectAimsWhereTheCameraShowsTheObject) {
     run("set Crate.Transform.position [0, 10, -40]");
     EXPECT_NE(errorOf("tap-object Crate").find("is not on the screen"), std::string::npos)
         << "an object behind the camera cannot be tapped";
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// The game's own content and the demo that scripts/run plays.
+TEST(ConsoleContentTest, TheDemoScriptRunsOnTheGamesContentWithoutErrors) {
+    std::filesystem::path settings =
+        std::filesystem::temp_directory_path() / fmt::format("kw-demo-{}.json", ::getpid());
+    RuntimeOptions options;
+    options.contentDir = KW_TEST_CONTENT_DIR;
+    options.settingsFile = settings;
+    GameRuntime runtime(options);
+    Console console(runtime);
+    std::ifstream script(std::filesystem::path(KW_SOURCE_DIR) / "scripts" / "demo.console");
+    ASSERT_TRUE(script) << "scripts/demo.console";
+    std::string line;
+    int answers = 0;
+    while (std::getline(script, line) && !console.quitRequested()) {
+        Json answer = console.execute(line);
+        if (answer.is_null())
+            continue;
+        ++answers;
+        EXPECT_FALSE(answer.contains("error")) << line << " -> " << answer.dump();
+    }
+    EXPECT_TRUE(console.quitRequested());
+    EXPECT_GT(answers, 5);
+    EXPECT_EQ(runtime.engine().activeScene().name(), "GameScene");
+    std::filesystem::remove(settings);
 }
 
 }  // namespace

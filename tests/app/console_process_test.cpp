@@ -1,0 +1,65 @@
+// The console program itself: commands on standard input, one JSON line out per command.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace {
+
+std::vector<std::string> runConsole(const std::string& script, const std::string& tag) {
+    auto dir = std::filesystem::temp_directory_path();
+    auto input = dir / fmt::format("kw-console-{}-{}.txt", ::getpid(), tag);
+    auto settings = dir / fmt::format("kw-console-{}-{}.json", ::getpid(), tag);
+    std::ofstream(input) << script;
+    std::string command =
+        fmt::format("'{}' --content '{}' --settings '{}' < '{}' 2>/dev/null", KW_CONSOLE_BIN,
+                    KW_TEST_CONTENT_DIR, settings.string(), input.string());
+    std::vector<std::string> lines;
+    if (FILE* out = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::string line;
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            line += buffer;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        EXPECT_EQ(::pclose(out), 0);
+    }
+    std::filesystem::remove(input);
+    std::filesystem::remove(settings);
+    return lines;
+}
+
+TEST(ConsoleProcessTest, AnswersEveryCommandOnItsOwnLineAndRepeatsWithTheSameSeed) {
+    const std::string script =
+        "seed 9\n"
+        "# comments and blank lines print nothing\n"
+        "\n"
+        "scene GameScene\n"
+        "call /Main Camera.Animator.SetTrigger [\"SwipeUp\"]\n"
+        "get /Main Camera.Transform.position\n"
+        "frobnicate\n"
+        "get /Main Camera.GameObject.name\n"
+        "quit\n"
+        "get /Main Camera.GameObject.name\n";
+    std::vector<std::string> first = runConsole(script, "a");
+    ASSERT_EQ(first.size(), 7u) << "one line per command up to quit";
+    EXPECT_EQ(first[0], R"({"ok":true})");
+    EXPECT_EQ(first[3], R"({"value":[113.0,90.0,155.0]})");
+    EXPECT_EQ(first[4], R"({"error":"unknown command 'frobnicate'"})");
+    EXPECT_EQ(first[5], R"({"value":"Main Camera"})") << "the console goes on after an error";
+    EXPECT_EQ(first[6], R"({"ok":true})");
+    EXPECT_EQ(first, runConsole(script, "b"));
+}
+
+}  // namespace
