@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,10 +42,20 @@ public:
     // Returns nothing for truncated input, an unknown type, a repeated key, too many entries,
     // an over-long string or trailing bytes; a packet is either taken whole or refused.
     static std::optional<RelayRecord> decode(std::span<const uint8_t> bytes);
+    // The same checks as decode without building the record: the relay forwards records as
+    // they came and only needs to know they are sound.
+    static bool valid(std::span<const uint8_t> bytes);
+    // The string under `key` of a valid encoding, pointing into `bytes`.
+    static std::optional<std::string_view> findString(std::span<const uint8_t> bytes, uint8_t key);
 
     bool operator==(const RelayRecord&) const = default;
 
 private:
+    // Calls onEntry(key, isString, intValue, stringValue) for each entry in order; false when
+    // the bytes are not a sound encoding (onEntry may also refuse by returning false).
+    template <typename OnEntry>
+    static bool walk(std::span<const uint8_t> bytes, OnEntry&& onEntry);
+
     std::map<uint8_t, Value> entries_;
 };
 
