@@ -79,12 +79,15 @@ struct BackendConnection::Impl {
         writing = true;
         ws->text(true);
         ws->async_write(asio::buffer(outgoing.front()), [this](beast::error_code ec, std::size_t) {
-            outgoing.pop_front();
-            if (ec || outgoing.empty() || !ws) {
-                writing = false;
+            writing = false;
+            // A lost connection drops what is queued: its requests were answered with errors.
+            if (ec || !connected || !ws) {
+                outgoing.clear();
                 return;
             }
-            writeNext();
+            outgoing.pop_front();
+            if (!outgoing.empty())
+                writeNext();
         });
     }
 
@@ -153,7 +156,10 @@ struct BackendConnection::Impl {
                 // until a new one replaces it.
                 beast::error_code ignored;
                 ws->next_layer().close(ignored);
-                outgoing.clear();
+                // The queue's front is the buffer of a write in flight; that write's handler
+                // clears the queue when it fails.
+                if (!writing)
+                    outgoing.clear();
             }
             wait.expires_after(options.reconnectDelay);
             auto [we] = co_await wait.async_wait(asio::as_tuple(asio::use_awaitable));
