@@ -3,11 +3,19 @@
 
 #include <unistd.h>
 
+#include "match/match_components.h"
+#include "menus/menu_components.h"
+#include "online/online_components.h"
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
 #include "platform/core/camera.h"
+#include "platform/nav/nav_components.h"
+#include "platform/nav/nav_world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_components.h"
+#include "units/unit_components.h"
 
 namespace kw {
 
@@ -15,6 +23,12 @@ void registerAllComponents(TypeRegistry& types) {
     registerCoreComponents(types);
     registerAnimComponents(types);
     registerUiComponents(types);
+    registerPhysicsComponents(types);
+    registerNavComponents(types);
+    registerMatchComponents(types);
+    registerUnitComponents(types);
+    registerMenuComponents(types);
+    registerOnlineComponents(types);
 }
 
 namespace {
@@ -46,6 +60,10 @@ GameRuntime::GameRuntime(RuntimeOptions options)
     engine_->setSettings(&settings_);
     router_ = std::make_unique<PointerRouter>(*engine_, engine_->input());
     engine_->addSystem(*router_);
+    physics_ = std::make_unique<PhysicsWorld>(*engine_);
+    engine_->addSystem(*physics_);
+    nav_ = std::make_unique<NavWorld>(*engine_);
+    engine_->addSystem(*nav_);
     registerAllComponents(engine_->types());
     if (options.extraTypes)
         options.extraTypes(engine_->types());
@@ -56,7 +74,13 @@ GameRuntime::GameRuntime(RuntimeOptions options)
 }
 
 GameRuntime::~GameRuntime() {
-    // Objects go before the systems they were registered with.
+    // The systems leave the engine first; the objects then go without running game code.
+    engine_->removeSystem(*router_);
+    engine_->removeSystem(*physics_);
+    engine_->removeSystem(*nav_);
+    router_.reset();
+    physics_.reset();
+    nav_.reset();
     engine_.reset();
 }
 

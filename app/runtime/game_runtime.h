@@ -13,6 +13,8 @@
 
 namespace kw {
 
+class NavWorld;
+class PhysicsWorld;
 class PointerRouter;
 
 struct RuntimeOptions {
@@ -36,6 +38,8 @@ public:
     Engine& engine() { return *engine_; }
     SettingsStore& settings() { return settings_; }
     PointerRouter& pointer() { return *router_; }
+    PhysicsWorld& physics() { return *physics_; }
+    NavWorld& navigation() { return *nav_; }
 
     // Where a tap lands to hit the object: the centre of a widget's rectangle, or the point
     // where the main camera shows it. None when it is not on screen.
@@ -49,6 +53,8 @@ private:
     SettingsStore settings_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<PointerRouter> router_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavWorld> nav_;
 };
 
 }  // namespace kw

@@ -11,6 +11,7 @@
 namespace kw {
 
 void Transform::markDirty() {
+    ++changeCount_;
     if (dirty_)
         return;  // a dirty node's subtree is dirty already
     dirty_ = true;

@@ -1,6 +1,7 @@
 // Position, rotation and scale of a game object, relative to its parent, with ordered children.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     Transform* root();
     bool isChildOf(const Transform& ancestor) const;
 
+    // Counts changes to any transform's local values or parent, process-wide. A cache of world
+    // values (the physics grid) can skip its scan while this has not moved.
+    static uint64_t changeCount() { return changeCount_; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -78,6 +83,7 @@ private:
     std::vector<Transform*> children_;
     mutable glm::mat4 world_{1.0f};
     mutable bool dirty_ = true;
+    static inline uint64_t changeCount_ = 0;
 };
 
 // Equality within a very small tolerance, as the game compares positions.

@@ -1,0 +1,36 @@
+// The match subsystem's component classes.
+#include "match/match_components.h"
+
+#include "match/click_handler.h"
+#include "match/debug_script.h"
+#include "match/destroy_after.h"
+#include "match/drag_handler.h"
+#include "match/game_flow_script.h"
+#include "match/king_upgrades.h"
+#include "match/legionnaire_list.h"
+#include "match/minion_spawner.h"
+#include "match/reset_images.h"
+#include "match/resource_handler.h"
+#include "match/send_list.h"
+#include "match/worker_behaviour.h"
+
+namespace kw {
+
+void registerMatchComponents(TypeRegistry& types) {
+    if (types.find("GameFlowScript"))
+        return;
+    types.add<GameFlowScript>("GameFlowScript");
+    types.add<ResourceHandler>("ResourceHandler");
+    types.add<MinionSpawner>("MinionSpawner");
+    types.add<WorkerBehaviour>("WorkerBehaviour");
+    types.add<DebugScript>("DebugScript");
+    types.add<LegionnaireList>("LegionnaireList");
+    types.add<SendList>("SendList");
+    types.add<KingUpgrades>("KingUpgrades");
+    types.add<ClickHandler>("ClickHandler");
+    types.add<DragHandler>("DragHandler");
+    types.add<ResetImages>("ResetImages");
+    types.add<DestroyAfter>("DestroyAfter");
+}
+
+}  // namespace kw

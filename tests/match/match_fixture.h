@@ -1,0 +1,144 @@
+// A headless match on the game's own GameScene, with a settings file of its own and helpers
+// that drive the phases the way the scene's controls and the unit deaths would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/console/console.h"
+#include "app/runtime/game_runtime.h"
+#include "match/game_flow_script.h"
+#include "match/minion_spawner.h"
+#include "match/resource_handler.h"
+#include "match/send_list.h"
+#include "match/worker_behaviour.h"
+#include "online/data_gatherer.h"
+#include "online/network_script.h"
+#include "online/relay_sender.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/ui/text.h"
+#include "units/base_behaviour.h"
+
+namespace kw::test {
+
+// Keeps every packet a match sends, in order.
+class RecordingRelay : public RelaySender {
+public:
+    struct Sent {
+        int opCode;
+        RelayDelivery delivery;
+        RelayRecord data;
+        std::vector<int> targets;
+    };
+    void sendData(int opCode, RelayDelivery delivery, const RelayRecord& data,
+                  const std::vector<int>& targetPeers) override {
+        sent.push_back({opCode, delivery, data, targetPeers});
+    }
+    int count(int opCode) const {
+        int n = 0;
+        for (const Sent& s : sent)
+            n += s.opCode == opCode ? 1 : 0;
+        return n;
+    }
+    std::vector<Sent> sent;
+};
+
+class MatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+    void TearDown() override {
+        console.reset();
+        runtime.reset();
+        std::filesystem::remove(settingsFile);
+    }
+
+    // A fresh game on GameScene; the match rests in its setup until startMatch().
+    void open(uint64_t seed = 7) {
+        console.reset();
+        runtime.reset();
+        RuntimeOptions options;
+        options.contentDir = KW_TEST_CONTENT_DIR;
+        options.settingsFile = settingsFile;
+        options.seed = seed;
+        runtime = std::make_unique<GameRuntime>(options);
+        console = std::make_unique<Console>(*runtime);
+        ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
+    }
+
+    Json run(const std::string& line) { return console->execute(line); }
+    Json value(const std::string& line) {
+        Json answer = run(line);
+        EXPECT_TRUE(answer.contains("value")) << line << " -> " << answer.dump();
+        return answer.value("value", Json());
+    }
+
+    // Presses a button of the worker panel by its handler, as its click listener does.
+    void press(const std::string& path, const std::string& operation) {
+        EXPECT_EQ(run(fmt::format("call {}.MenuButtonActions.{}", path, operation)),
+                  (Json{{"ok", true}}));
+    }
+
+    Engine& engine() { return runtime->engine(); }
+    GameObject& object(const std::string& path) {
+        GameObject* o = engine().findAny(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    GameFlowScript& flow() { return *object("/GameFlow").getComponent<GameFlowScript>(); }
+    ResourceHandler& bank() {
+        return *object("/Main UI/ResourcePanel").getComponent<ResourceHandler>();
+    }
+    NetworkScript& network() { return *object("NetworkManager").getComponent<NetworkScript>(); }
+    DataGatherer& gatherer() { return *object("NetworkManager").getComponent<DataGatherer>(); }
+    std::string textOf(const std::string& path) { return object(path).getComponent<Text>()->text; }
+    std::string message() { return textOf("/Main UI/MessageLine/MainText"); }
+    Animator& animator(const std::string& path) { return *object(path).getComponent<Animator>(); }
+    int tableLength() const { return static_cast<int>(MinionSpawner::wave.size()); }
+
+    std::vector<WorkerBehaviour*> workers() {
+        std::vector<WorkerBehaviour*> found;
+        object("/WorkerSpawner").getComponentsInChildren<WorkerBehaviour>(found);
+        return found;
+    }
+    std::vector<GameObject*> minionsNamed(const std::string& name) {
+        std::vector<GameObject*> out;
+        GameObject& alive = object("/MinionsAlive");
+        for (int i = 0; i < alive.childCount(); ++i)
+            if (alive.child(i)->name() == name && !alive.child(i)->isPendingDestroy())
+                out.push_back(alive.child(i));
+        return out;
+    }
+
+    void startMatch() {
+        flow().StartFirstStart();
+        engine().step();
+    }
+    // The player starts the wave now; the build timer notices at its next frame.
+    void startWaveNow() {
+        flow().GiveAllMineralsAtPrematureStart();
+        engine().step();
+        ASSERT_TRUE(flow().waveActive);
+    }
+    // Lets the spawner finish (waves of the scene spawn within a few seconds), then ends the
+    // wave as the last minion's death would, until combat kills them itself.
+    void finishWave() {
+        engine().advance(12);
+        bank().MinionsLeft(0);
+        flow().StartWaitForOpponent();
+        engine().step();
+    }
+
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() / fmt::format("kw-match-{}.json", ::getpid());
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<Console> console;
+};
+
+}  // namespace kw::test
