@@ -165,17 +165,17 @@ void ContentLoader::loadTemplates(const std::filesystem::path& dir) {
         for (const auto& file : files) {
             std::string origin = std::filesystem::relative(file, dir.parent_path()).string();
             Json doc = readJsonFile(file, origin);
-            std::vector<const Json*> specs;
+            std::vector<const Json*> entrys;
             if (doc.is_object() && doc.contains("templates")) {
                 if (!doc["templates"].is_array())
                     throw ContentError(fmt::format("{}: \"templates\" must be an array", origin));
                 for (const Json& t : doc["templates"])
-                    specs.push_back(&t);
+                    entrys.push_back(&t);
             } else {
-                specs.push_back(&doc);
+                entrys.push_back(&doc);
             }
-            for (const Json* spec : specs)
-                buildObject(*spec, scene, nullptr, origin, build);
+            for (const Json* entry : entrys)
+                buildObject(*entry, scene, nullptr, origin, build);
         }
         resolveRefs(scene, build);
     } catch (...) {
@@ -213,30 +213,30 @@ GameObject& ContentLoader::addTemplate(const Json& object, const std::string& or
     return t;
 }
 
-GameObject& ContentLoader::buildObject(const Json& spec, Scene& scene, GameObject* parent,
+GameObject& ContentLoader::buildObject(const Json& entry, Scene& scene, GameObject* parent,
                                        const std::string& origin, SceneBuild& build) {
     std::string context = parent ? where(origin, *parent) : origin;
-    if (!spec.is_object())
+    if (!entry.is_object())
         throw ContentError(fmt::format("{}: an object must be a JSON object", context));
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
         if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), it.key()) ==
             std::end(kObjectKeys))
             throw ContentError(fmt::format("{}: unknown key '{}' on an object", context, it.key()));
     }
 
     GameObject* made = nullptr;
-    if (spec.contains("template")) {
-        if (!spec["template"].is_string())
+    if (entry.contains("template")) {
+        if (!entry["template"].is_string())
             throw ContentError(fmt::format("{}: \"template\" must be a name", context));
-        std::string name = spec["template"].get<std::string>();
+        std::string name = entry["template"].get<std::string>();
         GameObject* t = engine_.findTemplate(name);
         if (!t)
             throw ContentError(fmt::format("{}: no template named '{}'", context, name));
         made = &engine_.cloneTree(*t, scene, parent);
     } else {
-        if (!spec.contains("name") || !spec["name"].is_string())
+        if (!entry.contains("name") || !entry["name"].is_string())
             throw ContentError(fmt::format("{}: an object needs a \"name\"", context));
-        auto owned = std::make_unique<GameObject>(engine_, spec["name"].get<std::string>());
+        auto owned = std::make_unique<GameObject>(engine_, entry["name"].get<std::string>());
         made = owned.get();
         made->scene_ = &scene;
         engine_.registerObject(*made, std::move(owned));
@@ -248,49 +248,49 @@ GameObject& ContentLoader::buildObject(const Json& spec, Scene& scene, GameObjec
         }
     }
     GameObject& o = *made;
-    if (spec.contains("name")) {
-        if (!spec["name"].is_string())
+    if (entry.contains("name")) {
+        if (!entry["name"].is_string())
             throw ContentError(fmt::format("{}: \"name\" must be a string", context));
-        o.setName(spec["name"].get<std::string>());
+        o.setName(entry["name"].get<std::string>());
     }
     std::string here = where(origin, o);
-    if (spec.contains("tag")) {
-        if (!spec["tag"].is_string())
+    if (entry.contains("tag")) {
+        if (!entry["tag"].is_string())
             throw ContentError(fmt::format("{}: \"tag\" must be a string", here));
-        o.setTag(spec["tag"].get<std::string>());
+        o.setTag(entry["tag"].get<std::string>());
     }
-    if (spec.contains("active")) {
-        if (!spec["active"].is_boolean())
+    if (entry.contains("active")) {
+        if (!entry["active"].is_boolean())
             throw ContentError(fmt::format("{}: \"active\" must be true or false", here));
-        o.activeSelf_ = spec["active"].get<bool>();
+        o.activeSelf_ = entry["active"].get<bool>();
     }
-    if (spec.contains("position"))
-        o.transform_.setLocalPosition(readVec3(spec["position"], here + ": position"));
-    if (spec.contains("rotation"))
-        o.transform_.setLocalEulerAngles(readVec3(spec["rotation"], here + ": rotation"));
-    if (spec.contains("scale"))
-        o.transform_.setLocalScale(readVec3(spec["scale"], here + ": scale"));
-    if (spec.contains("components")) {
-        if (!spec["components"].is_array())
+    if (entry.contains("position"))
+        o.transform_.setLocalPosition(readVec3(entry["position"], here + ": position"));
+    if (entry.contains("rotation"))
+        o.transform_.setLocalEulerAngles(readVec3(entry["rotation"], here + ": rotation"));
+    if (entry.contains("scale"))
+        o.transform_.setLocalScale(readVec3(entry["scale"], here + ": scale"));
+    if (entry.contains("components")) {
+        if (!entry["components"].is_array())
             throw ContentError(fmt::format("{}: \"components\" must be an array", here));
-        for (const Json& c : spec["components"])
+        for (const Json& c : entry["components"])
             applyComponent(o, c, origin, build);
     }
-    if (spec.contains("children")) {
-        if (!spec["children"].is_array())
+    if (entry.contains("children")) {
+        if (!entry["children"].is_array())
             throw ContentError(fmt::format("{}: \"children\" must be an array", here));
-        for (const Json& c : spec["children"])
+        for (const Json& c : entry["children"])
             buildObject(c, scene, &o, origin, build);
     }
     return o;
 }
 
-void ContentLoader::applyComponent(GameObject& object, const Json& spec, const std::string& origin,
+void ContentLoader::applyComponent(GameObject& object, const Json& entry, const std::string& origin,
                                    SceneBuild& build) {
     std::string here = where(origin, object);
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
         throw ContentError(fmt::format("{}: a component needs a \"type\"", here));
-    std::string typeName = spec["type"].get<std::string>();
+    std::string typeName = entry["type"].get<std::string>();
     const ComponentType* type = engine_.types().find(typeName);
     if (!type)
         throw ContentError(fmt::format("{}: unknown component type '{}'", here, typeName));
@@ -312,7 +312,7 @@ void ContentLoader::applyComponent(GameObject& object, const Json& spec, const s
     }
 
     LoadResolver noRefs(engine_, *object.scene_, &object);
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type")
             continue;
@@ -363,8 +363,8 @@ void ContentLoader::buildScene(Scene& staged, const Json& document, const std::s
         for (auto it = document.begin(); it != document.end(); ++it)
             if (it.key() != "objects")
                 throw ContentError(fmt::format("{}: unknown key '{}'", origin, it.key()));
-        for (const Json& spec : document["objects"])
-            buildObject(spec, staged, nullptr, origin, build);
+        for (const Json& entry : document["objects"])
+            buildObject(entry, staged, nullptr, origin, build);
         resolveRefs(staged, build);
     } catch (...) {
         discardRootsAfter(staged, 0);  // nothing of a failed scene survives

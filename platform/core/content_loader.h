@@ -73,9 +73,9 @@ public:
     bool continueSceneBuild(SceneLoad& load);
 
 private:
-    GameObject& buildObject(const Json& spec, Scene& scene, GameObject* parent,
+    GameObject& buildObject(const Json& entry, Scene& scene, GameObject* parent,
                             const std::string& origin, SceneBuild& build);
-    void applyComponent(GameObject& object, const Json& spec, const std::string& origin,
+    void applyComponent(GameObject& object, const Json& entry, const std::string& origin,
                         SceneBuild& build);
     void resolveRefs(Scene& scene, SceneBuild& build);
     void discardRootsAfter(Scene& scene, size_t keep);
