@@ -7,7 +7,10 @@
 #include "match/king_upgrades.h"
 #include "match/legionnaire_list.h"
 #include "match/send_list.h"
+#include "online/network_script.h"
+#include "platform/backend/backend_client.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/ui/text.h"
 
 namespace kw {
@@ -46,6 +49,7 @@ void ResourceHandler::describe(TypeBuilder<ResourceHandler>& t) {
         .operation("AddWoodIncome", &ResourceHandler::AddWoodIncome)
         .operation("AddUpgradeCost", &ResourceHandler::AddUpgradeCost)
         .operation("AddIncome", &ResourceHandler::AddIncome)
+        .operation("AddDiamond", &ResourceHandler::AddDiamond)
         .operation("AddNetworth", &ResourceHandler::AddNetworth)
         .operation("UpdateMinionsLeft", &ResourceHandler::UpdateMinionsLeft)
         .operation("UpdateWaveNumber", &ResourceHandler::UpdateWaveNumber)
@@ -147,6 +151,18 @@ void ResourceHandler::AddWoodIncome() {
 void ResourceHandler::AddUpgradeCost() {
     upgradeCost += 10;
     UpdateText();
+}
+
+void ResourceHandler::AddDiamond(int diamondAmount) {
+    GameObject* manager = engine().find("NetworkManager");
+    NetworkScript* network = manager ? manager->getComponent<NetworkScript>() : nullptr;
+    if (!network || !network->backend) {
+        log::warning("no back-end to credit {} diamonds to", diamondAmount);
+        return;
+    }
+    // The answer carries nothing the match needs.
+    network->backend->logEvent("diamondHandler", {{"amount", int64_t{diamondAmount}}},
+                               [](const BackendResponse&) {});
 }
 
 void ResourceHandler::AddIncome(int incomeAmount) {

@@ -57,6 +57,8 @@ public:
     void AddWoodIncome();
     void AddUpgradeCost();
     void AddIncome(int incomeAmount);
+    // Credits diamonds on the back-end ("diamondHandler"); nothing in a match calls it.
+    void AddDiamond(int diamondAmount);
     void AddNetworth(int amount);
     void UpdateMinionsLeft(int amount);
     void UpdateWaveNumber();

@@ -8,6 +8,8 @@
 
 namespace kw {
 
+class BackendClient;
+
 // Lives on "NetworkManager", which survives scene loads. Only what the match flow reads is here;
 // logging in, matchmaking and the session's callbacks belong to the online code that owns them.
 class NetworkScript : public Component {
@@ -18,6 +20,8 @@ public:
     // The session that carries packets to the opponent; not owned, and empty until a session
     // is configured.
     RelaySender* relaySession = nullptr;
+    // The back-end client of this run, not owned; empty while the game plays offline.
+    BackendClient* backend = nullptr;
 
     static void describe(TypeBuilder<NetworkScript>& t) {
         t.field("multiplayer", &NetworkScript::multiplayer)

@@ -2,6 +2,8 @@
 // properties that refresh nothing.
 #include "match_fixture.h"
 
+#include "platform/backend/fake_backend.h"
+
 namespace kw::test {
 namespace {
 
@@ -93,6 +95,19 @@ TEST_F(ResourceHandlerTest, AddWorkerMakesAWorkerAtTheSpawnerAndPaysNothing) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->name(), "Worker");
     EXPECT_EQ(made[0]->transform().position(), object("/WorkerSpawner").transform().position());
+}
+
+TEST_F(ResourceHandlerTest, AddDiamondSendsTheDiamondEventAndNeedsABackEnd) {
+    bank().AddDiamond(5);  // offline: only a warning
+    FakeBackend backend;
+    network().backend = &backend;
+    bank().AddDiamond(40);
+    std::vector<FakeBackend::SentRequest> sent = backend.sent("diamondHandler");
+    ASSERT_EQ(sent.size(), 1u) << "only the call with a back-end sends";
+    Json request = Json::parse(sent[0].jsonText);
+    EXPECT_NE(request.dump().find("\"amount\":40"), std::string::npos) << sent[0].jsonText;
+    EXPECT_EQ(bank().gold, 50) << "diamonds are not gold";
+    network().backend = nullptr;
 }
 
 }  // namespace
