@@ -69,17 +69,15 @@ RelayHub::Peer* RelayHub::attach(RelayPeerLink* link) {
     return handle;
 }
 
-Frame RelayHub::small(uint8_t type, uint8_t value) {
-    return std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{type, value});
+void RelayHub::small(Peer& peer, uint8_t type, uint8_t value) {
+    const uint8_t frame[2] = {type, value};
+    peer.link->sendFrame(frame, {});
 }
 
 void RelayHub::error(Peer& peer, uint8_t code, std::string_view reason, bool close) {
     ++stats_.rejected;
-    std::vector<uint8_t> frame(2 + reason.size());
-    frame[0] = kError;
-    frame[1] = code;
-    std::copy(reason.begin(), reason.end(), frame.begin() + 2);
-    peer.link->sendFrame(std::make_shared<const std::vector<uint8_t>>(std::move(frame)));
+    const uint8_t head[2] = {kError, code};
+    peer.link->sendFrame(head, {reinterpret_cast<const uint8_t*>(reason.data()), reason.size()});
     if (close)
         peer.link->close();
 }
@@ -121,17 +119,16 @@ void RelayHub::join(Peer& peer, std::span<const uint8_t> tokenBytes) {
     peer.match = match;
     peer.seat = seatIndex;
     auto ownId = static_cast<uint8_t>(seatIndex + 1);
-    peer.link->sendFrame(small(kJoined, ownId));
+    small(peer, kJoined, ownId);
     Seat& other = match->seats[1 - seatIndex];
     if (other.peer) {
         Peer& otherPeer = *other.peer;
-        peer.link->sendFrame(small(kPeerConnected, static_cast<uint8_t>(2 - seatIndex)));
-        otherPeer.link->sendFrame(small(kPeerConnected, ownId));
+        small(peer, kPeerConnected, static_cast<uint8_t>(2 - seatIndex));
+        small(otherPeer, kPeerConnected, ownId);
         if (!match->ready) {
             match->ready = true;
-            auto ready = small(kReady, 1);
-            otherPeer.link->sendFrame(ready);
-            peer.link->sendFrame(ready);
+            small(otherPeer, kReady, 1);
+            small(peer, kReady, 1);
         }
     }
 }
@@ -158,15 +155,12 @@ void RelayHub::forward(Peer& peer, std::span<const uint8_t> frame) {
 
     Match& match = *peer.match;
     auto sender = static_cast<uint8_t>(peer.seat + 1);
-    // The relay writes the sender itself, so a player cannot speak for the other one.
-    auto out = std::make_shared<std::vector<uint8_t>>();
-    out->reserve(6 + recordBytes.size());
-    out->push_back(kPacket);
-    out->resize(5);
-    putI32(out->data() + 1, op);
-    out->push_back(sender);
-    out->insert(out->end(), recordBytes.begin(), recordBytes.end());
-    Frame shared = std::move(out);
+    // The relay writes the sender itself, so a player cannot speak for the other one. The
+    // record goes out as it came, straight from the transport's read buffer.
+    uint8_t head[6];
+    head[0] = kPacket;
+    putI32(head + 1, op);
+    head[5] = sender;
     bool sentToOther = false;
     for (uint8_t t : targets) {
         // A packet addressed to its own sender is not echoed back: the game shows its own
@@ -176,7 +170,7 @@ void RelayHub::forward(Peer& peer, std::span<const uint8_t> frame) {
         const Seat& seat = match.seats[t - 1];
         if (!seat.peer)
             continue;
-        seat.peer->link->sendFrame(shared);
+        seat.peer->link->sendFrame(head, recordBytes);
         ++stats_.packetsOut;
         sentToOther = true;
     }
@@ -208,7 +202,7 @@ void RelayHub::detach(Peer* handle) {
     match->seats[seatIndex].peer = nullptr;
     Seat& other = match->seats[1 - seatIndex];
     if (other.peer) {
-        other.peer->link->sendFrame(small(kPeerDisconnected, static_cast<uint8_t>(seatIndex + 1)));
+        small(*other.peer, kPeerDisconnected, static_cast<uint8_t>(seatIndex + 1));
     }
     // Leaving a match that is under way forfeits it.
     if (match->ready && !match->finished)

@@ -14,13 +14,14 @@
 
 namespace kw::server {
 
-using Frame = std::shared_ptr<const std::vector<uint8_t>>;
-
 // One relay connection as the transport sees it.
 class RelayPeerLink {
 public:
     virtual ~RelayPeerLink() = default;
-    virtual void sendFrame(Frame frame) = 0;
+    // One binary message made of `head` followed by `body`. The transport copies the bytes
+    // before returning, so both may point at buffers the caller reuses.
+    virtual void sendFrame(std::span<const uint8_t> head, std::span<const uint8_t> body) = 0;
+    // Closes after the frames already sent.
     virtual void close() = 0;
 };
 
@@ -96,7 +97,7 @@ private:
     void forward(Peer& peer, std::span<const uint8_t> frame);
     void finish(Match& match, int loserSeat);
     void error(Peer& peer, uint8_t code, std::string_view reason, bool close);
-    static Frame small(uint8_t type, uint8_t value);
+    static void small(Peer& peer, uint8_t type, uint8_t value);
     void eraseIfDone(Match& match);
 
     double rate_;
