@@ -9,9 +9,12 @@
 #include "match/king_upgrades.h"
 #include "match/legionnaire_list.h"
 #include "match/minion_spawner.h"
+#include "match/portal_rotation.h"
+#include "match/random_chooser_script.h"
 #include "match/reset_images.h"
 #include "match/resource_handler.h"
 #include "match/send_list.h"
+#include "match/way_points.h"
 #include "match/worker_behaviour.h"
 
 namespace kw {
@@ -31,6 +34,9 @@ void registerMatchComponents(TypeRegistry& types) {
     types.add<DragHandler>("DragHandler");
     types.add<ResetImages>("ResetImages");
     types.add<DestroyAfter>("DestroyAfter");
+    types.add<WayPoints>("WayPoints");
+    types.add<RandomChooserScript>("RandomChooserScript");
+    types.add<PortalRotation>("PortalRotation");
 }
 
 }  // namespace kw

@@ -10,6 +10,7 @@
 #include "common/damage_types.h"
 #include "platform/core/component_type.h"
 #include "platform/ui/picture.h"
+#include "units/buffs.h"
 
 namespace kw {
 
@@ -39,14 +40,22 @@ struct EnumNames<DamageType> {
 
 class Animator;
 class ClickHandler;
+class Collider;
 class GameFlowScript;
+class NavAgent;
+class NavObstacle;
+class ProjectileBehaviour;
 class ResourceHandler;
 class WidgetRect;
 
 // One component per unit, the same class for every kind: the template's values make the kind.
-// This holds the record and the start-up; the scans, movement, attacks, damage and buffs run on
-// it as routines of the unit's behaviour, and fields of types that come with those (navigation
-// agent and obstacle, collision bodies, ability components, buffs, projectiles) are added there.
+// From its start until its death a unit runs its own routines: two scans (allies and enemies,
+// by tag), "walking", "fighting", "look" while it has a living target, "updateHpReg" and
+// "UpdateHealthBar". Every hit and heal goes through OnDamage; the first hit that takes the
+// hit points to 0 runs OnDeath, once.
+//
+// The ability components (stun, splash, crit, ...) are found by their type names; until those
+// classes exist the lookups find nothing and every call to them is skipped.
 class BaseBehaviour : public Component {
 public:
     Ref<Animator> ownAnimator;
@@ -59,6 +68,28 @@ public:
     bool auraInitiated = false;
     Ref<ClickHandler> click;
     Ref<GameFlowScript> gameFlowScript;
+    Ref<NavAgent> ownAgent;
+    Ref<Collider> ownCollider;
+    Ref<Component> splashScript;
+    Ref<Component> damageOverTimeScript;
+    Ref<Component> splitShotScript;
+    Ref<Component> stunScript;
+    Ref<Component> stompScript;
+    Ref<Component> damageBlockScript;
+    Ref<Component> critScript;
+    Ref<Component> chanceOnHitAS;
+    Ref<Component> doubleStrikeScript;
+    Ref<Component> coupdegraceScript;
+    Ref<Component> illusionScript;
+    Ref<Component> chanceOnHitSummon;
+    Ref<Component> lifestealScript;
+    Ref<Component> thornsScript;
+    Ref<Component> shieldWallScript;
+    Ref<NavObstacle> navmeshobstacle;
+    Ref<Component> bounceAttackScript;
+    Ref<Component> splitOnDeathScript;
+    Ref<Collider> closestLegionnaireCollider;
+    Ref<Collider> closestMinionCollider;
     Ref<GameObject> bountyText;
     Ref<ResourceHandler> bank;
     bool shouldWalk = true;
@@ -75,9 +106,11 @@ public:
     int attackRange = 1;
     float attackSpeed = 1;
     float hpReg = 0;
+    Buffs myBuffs;
     int price = 0;
     float damageModifier = 1;
     Ref<GameObject> projectile;
+    Ref<ProjectileBehaviour> projectileScript;
     float projectileSpeed = 10;
     float projectileXOffset = 0;
     float projectileYOffset = 0;
@@ -87,8 +120,14 @@ public:
     Picture abilityImage;
     std::vector<Ref<GameObject>> legionnairesWithinRange;
     std::vector<Ref<GameObject>> minionsWithinRange;
+    Ref<Component> splash;
+    Ref<Component> lifesteal;
+    Ref<Component> thorns;
     bool froozen = false;
     int waveBuilt = 0;
+    Ref<Component> blockDamage;
+    Ref<Component> bounce;
+    Ref<Component> doT;
     float calibratedDamage = 0;
     bool alreadyDiedOnce = false;
     glm::vec3 goTowards{0.0f};
@@ -104,9 +143,59 @@ public:
     static void describe(TypeBuilder<BaseBehaviour>& t);
 
     void start() override;
+    // Starts the scans of the unit's current tag: legionnaires and minions scan for allies and
+    // enemies, any other tag scans nothing.
+    void TagRoutines();
+    // Stops the legionnaire scans of a unit tagged "Legionnaire"; nothing for other tags.
+    void StopTagRoutines();
+    // Finds the ability components and sets the flags of the passive ones. Only ever adds.
+    void CheckScripts();
     // Resets the run-time bonuses: no bonus damage, the plain attack interval, and no
     // regeneration for anyone but the King.
     void InitiateBaseValues();
+    // Removes the unit's active abilities (at death); passives stay.
+    void DisableScripts();
+
+    // Scans: each pass replaces its list with the units of the scan's tag within aggroRange.
+    Routine UpdateLegionnaireAllies();
+    Routine UpdateLegionnaireEnemies();
+    Routine UpdateMinionAllies();
+    Routine UpdateMinionEnemies();
+    // The nearest existing entry other than the unit itself (the first of equals), or none.
+    GameObject* getClosest(const std::vector<Ref<GameObject>>& list);
+    void updateDistancesToClosest();
+
+    Routine walking();
+    void TryToWalkToAnotherLegionnaire();
+    void TryToWalkToAnotherMinion();
+    Routine fighting();
+    // Standing still as an obstacle while attacking, and walking on afterwards.
+    void freeze();
+    void unfreeze();
+    Routine incAgentRadius();
+    Routine look(Ref<GameObject> target);
+
+    // Lands one attack 0.3 s after the swing, on the target of that moment.
+    Routine applyDamage();
+    // One hit (damage > 0) or heal (damage < 0); the single entry for both.
+    void OnDamage(kw::DamageType damageType, float damage, GameObject* attacker);
+    void OnDamage(kw::DamageType damageType, float damage, const Ref<GameObject>& attacker) {
+        OnDamage(damageType, damage, attacker.get());
+    }
+    // The unit's death: routines stop, its body leaves the scans, a minion pays its bounty and
+    // lowers the count of minions left. Runs once, however often it is called.
+    void OnDeath(GameObject* attacker);
+    void OnDeath(const Ref<GameObject>& attacker) { OnDeath(attacker.get()); }
+    void initiateProjectile(BaseBehaviour& target);
+
+    // One timed change of this unit's stats, run on the caller's component:
+    //     caller.startRoutine(unit.Buff(5, 0.25f, DamageType::Chaos, "AttackSpeed", caster));
+    // `affectedStat` is "DoT", "AttackSpeed", "MovementSpeed" or "HealthReg".
+    Routine Buff(int duration, float amount, kw::DamageType damageType, std::string affectedStat,
+                 Ref<GameObject> buffer);
+    void StartDoTDamage(GameObject& target);
+    Routine updateHpReg();
+    Routine UpdateHealthBar();
 
     int AmountOfRessurects() const { return amountOfRessurects; }
     void AmountOfRessurects(int v) { amountOfRessurects = v; }
@@ -148,10 +237,39 @@ public:
     }
     const std::vector<Ref<GameObject>>& MinionsWithinRange() const { return minionsWithinRange; }
     void MinionsWithinRange(std::vector<Ref<GameObject>> v) { minionsWithinRange = std::move(v); }
+    Buffs& MyBuffs() { return myBuffs; }
+    void MyBuffs(const Buffs& v) { myBuffs = v; }
+    Ref<Component> MySplash() const { return splash; }
+    void MySplash(Ref<Component> v) { splash = v; }
+    Ref<Component> Lifesteal() const { return lifesteal; }
+    void Lifesteal(Ref<Component> v) { lifesteal = v; }
+    Ref<Component> Thorns() const { return thorns; }
+    void Thorns(Ref<Component> v) { thorns = v; }
+    Ref<Component> BlockDamage() const { return blockDamage; }
+    void BlockDamage(Ref<Component> v) { blockDamage = v; }
+    Ref<Component> Bounce() const { return bounce; }
+    void Bounce(Ref<Component> v) { bounce = v; }
+    Ref<Component> DoT() const { return doT; }
+    void DoT(Ref<Component> v) { doT = v; }
     bool Froozen() const { return froozen; }
     void Froozen(bool v) { froozen = v; }
     int WaveBuilt() const { return waveBuilt; }
     void WaveBuilt(int v) { waveBuilt = v; }
+
+private:
+    bool agentEnabled() const;
+    void setWalk(bool walk);
+    void setDestination(glm::vec3 at);
+    void showFloatingText(glm::vec3 at, glm::vec4 colour, const std::string& text);
+    // One scan pass: the units of `tag` within aggroRange into `list`, through `spare`.
+    void scan(std::string_view tag, bool skipSelf, std::vector<Ref<GameObject>>& list,
+              std::vector<Ref<GameObject>>& spare);
+
+    // Reused by every scan, so that a pass allocates nothing once warm.
+    std::vector<Collider*> collidersInSphere_;
+    std::vector<Ref<GameObject>> spareLegionnaires_, spareMinions_;
+    RoutineHandle growing_;  // incAgentRadius while it runs
+    bool deathRan_ = false;  // OnDeath has run
 };
 
 }  // namespace kw

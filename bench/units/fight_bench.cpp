@@ -1,0 +1,71 @@
+// Cost of one simulated frame of a fight on the match lane: half legionnaires, half minions,
+// every unit running its scans, movement, attacks and projectiles on the real navigation.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/runtime/game_runtime.h"
+#include "match/resource_handler.h"
+#include "platform/core/engine.h"
+#include "units/base_behaviour.h"
+
+namespace {
+
+using namespace kw;
+
+struct Fight {
+    explicit Fight(int units) {
+        RuntimeOptions options;
+        options.contentDir = KW_BENCH_CONTENT_DIR;
+        options.settingsFile = std::filesystem::temp_directory_path() / "kw-units-bench.json";
+        runtime = std::make_unique<GameRuntime>(options);
+        Engine& e = runtime->engine();
+        e.loadScene("GameScene");
+        e.step();
+        GameObject* minions = e.find("MinionsAlive");
+        const int half = units / 2;
+        // Two blocks facing each other across the middle of the lane, 2.2 units apart.
+        for (int i = 0; i < half; ++i) {
+            const float x = 83.0f + static_cast<float>(i % 25) * 2.2f;
+            const float row = static_cast<float>(i / 25) * 2.2f;
+            add(i % 2 ? "Test Archer" : "Test Footman", {x, 0, 220.0f + row}, nullptr);
+            add(i % 2 ? "Test Slinger" : "Test Grunt", {x, 0, 200.0f - row}, minions);
+        }
+        e.step();
+        if (GameObject* panel = e.find("ResourcePanel"))
+            panel->getComponent<ResourceHandler>()->MinionsLeft(half);
+        // Let the blocks meet: scans spread out, the front rows stand and strike.
+        e.advance(4);
+    }
+    void add(const char* name, glm::vec3 at, GameObject* parent) {
+        Engine& e = runtime->engine();
+        GameObject& copy = e.instantiate(*e.findTemplate(name), at, glm::quat(1, 0, 0, 0), parent);
+        // Nobody dies, so the frame measured is that of a fight in full swing.
+        BaseBehaviour* unit = copy.getComponent<BaseBehaviour>();
+        unit->maxHitPoint = 1e9f;
+    }
+    std::unique_ptr<GameRuntime> runtime;
+};
+
+void BM_FightFrame(benchmark::State& state) {
+    Fight fight(static_cast<int>(state.range(0)));
+    Engine& e = fight.runtime->engine();
+    for (auto _ : state)
+        e.step();
+    state.counters["units"] = static_cast<double>(state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FightFrame)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
