@@ -79,15 +79,15 @@ struct Target {
 };
 
 // "PATH.Component.member": the last two dots split off the component and the member.
-Target splitTarget(std::string_view spec) {
-    spec = trim(spec);
-    size_t last = spec.rfind('.');
+Target splitTarget(std::string_view text) {
+    text = trim(text);
+    size_t last = text.rfind('.');
     size_t middle = last == std::string_view::npos || last == 0 ? std::string_view::npos
-                                                                : spec.rfind('.', last - 1);
+                                                                : text.rfind('.', last - 1);
     if (middle == std::string_view::npos || middle == 0)
-        throw CommandError(fmt::format("expected PATH.Component.name, got '{}'", spec));
-    return {unquote(spec.substr(0, middle)), spec.substr(middle + 1, last - middle - 1),
-            spec.substr(last + 1)};
+        throw CommandError(fmt::format("expected PATH.Component.name, got '{}'", text));
+    return {unquote(text.substr(0, middle)), text.substr(middle + 1, last - middle - 1),
+            text.substr(last + 1)};
 }
 
 // Splits "SPEC VALUE" where VALUE is JSON and SPEC has at least two dots.
@@ -95,12 +95,12 @@ std::pair<std::string_view, Json> splitValue(std::string_view rest, bool valueRe
     rest = trim(rest);
     for (size_t pos = rest.find(' '); pos != std::string_view::npos;
          pos = rest.find(' ', pos + 1)) {
-        std::string_view spec = rest.substr(0, pos);
-        if (std::count(spec.begin(), spec.end(), '.') < 2)
+        std::string_view text = rest.substr(0, pos);
+        if (std::count(text.begin(), text.end(), '.') < 2)
             continue;
         Json value = Json::parse(rest.substr(pos + 1), nullptr, false);
         if (!value.is_discarded())
-            return {spec, value};
+            return {text, value};
     }
     if (valueRequired)
         throw CommandError("expected PATH.Component.field followed by a JSON value");
@@ -248,14 +248,14 @@ Json Console::command(std::string_view name, std::string_view rest) {
     if (name == "get")
         return {{"value", get(rest)}};
     if (name == "set") {
-        auto [spec, value] = splitValue(rest, true);
-        return set(spec, value);
+        auto [text, value] = splitValue(rest, true);
+        return set(text, value);
     }
     if (name == "call") {
-        auto [spec, value] = splitValue(rest, false);
+        auto [text, value] = splitValue(rest, false);
         if (!value.is_array())
             throw CommandError("call: the arguments must be a JSON array");
-        Json result = call(spec, value);
+        Json result = call(text, value);
         if (result.is_null())
             return ok;
         return {{"value", result}};
@@ -314,6 +314,19 @@ Json Console::command(std::string_view name, std::string_view rest) {
         }
         throw CommandError("pref: expected 'get KEY' or 'set KEY JSON'");
     }
+    if (name == "screenshot") {
+        // screenshot FILE [WIDTH HEIGHT]: the current frame, offscreen, as a PNG.
+        auto w = args(1, 3);
+        if (w.size() == 2)
+            throw CommandError("screenshot: give both WIDTH and HEIGHT, or neither");
+        glm::ivec2 size{1920, 1080};
+        if (w.size() == 3)
+            size = {integer(w[1], "WIDTH"), integer(w[2], "HEIGHT")};
+        if (!runtime_.screenshotHook())
+            throw CommandError("screenshot: this console was built without the renderer");
+        runtime_.screenshotHook()(w[0], size);
+        return ok;
+    }
     if (name == "quit") {
         quit_ = true;
         return ok;
@@ -341,8 +354,8 @@ GameObject& Console::object(std::string_view path) const {
     return *found;
 }
 
-Json Console::get(std::string_view spec) const {
-    Target t = splitTarget(spec);
+Json Console::get(std::string_view text) const {
+    Target t = splitTarget(text);
     GameObject& o = object(t.path);
     if (t.component == "GameObject") {
         if (t.member == "name")
@@ -379,8 +392,8 @@ Json Console::get(std::string_view spec) const {
     return type->get(*c, *f);
 }
 
-Json Console::set(std::string_view spec, const Json& value) {
-    Target t = splitTarget(spec);
+Json Console::set(std::string_view text, const Json& value) {
+    Target t = splitTarget(text);
     GameObject& o = object(t.path);
     ConsoleResolver resolver([this](std::string_view p) -> GameObject& { return object(p); });
     auto readVec = [&] { return FieldTraits<glm::vec3>::fromJson(value, resolver); };
@@ -422,8 +435,8 @@ Json Console::set(std::string_view spec, const Json& value) {
     return {{"ok", true}};
 }
 
-Json Console::call(std::string_view spec, const Json& args) {
-    Target t = splitTarget(spec);
+Json Console::call(std::string_view text, const Json& args) {
+    Target t = splitTarget(text);
     GameObject& o = object(t.path);
     Component* c = o.getComponent(t.component);
     if (!c)

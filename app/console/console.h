@@ -14,7 +14,7 @@ namespace kw {
 //   swipe up|down|left|right | key NAME
 //   get PATH.Component.field | set PATH.Component.field JSON
 //   call PATH.Component.Operation [JSON-ARRAY-OF-ARGUMENTS] | find-tag TAG | dump [PATH]
-//   pref get KEY | pref set KEY JSON | quit
+//   pref get KEY | pref set KEY JSON | screenshot FILE [WIDTH HEIGHT] | quit
 // PATH is "/Root/Child" from the scene root, or a bare name found as the engine finds it; a
 // path with spaces may be quoted where two paths follow each other. The pseudo components
 // "GameObject" (name, tag, active, activeInHierarchy) and "Transform" (position,
@@ -30,9 +30,9 @@ public:
 private:
     Json command(std::string_view name, std::string_view rest);
     GameObject& object(std::string_view path) const;
-    Json get(std::string_view spec) const;
-    Json set(std::string_view spec, const Json& value);
-    Json call(std::string_view spec, const Json& args);
+    Json get(std::string_view text) const;
+    Json set(std::string_view text, const Json& value);
+    Json call(std::string_view text, const Json& args);
     Json dump(GameObject& object) const;
     void tap(glm::vec2 at);
     void drag(glm::vec2 from, glm::vec2 to, int frames);

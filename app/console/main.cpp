@@ -5,6 +5,9 @@
 #include <string>
 
 #include "app/console/console.h"
+#ifdef KW_HAS_RENDER
+#include "app/console/screenshot.h"
+#endif
 #include "platform/core/content_loader.h"
 #include "platform/core/log.h"
 
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
 
     try {
         kw::GameRuntime runtime(options);
+#ifdef KW_HAS_RENDER
+        kw::installScreenshot(runtime);
+#endif
         kw::Console console(runtime);
         std::string line;
         while (!console.quitRequested() && std::getline(in, line)) {

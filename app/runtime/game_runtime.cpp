@@ -13,6 +13,7 @@
 #include "platform/nav/nav_world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/render_components.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_components.h"
 #include "units/unit_components.h"
@@ -25,6 +26,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerUiComponents(types);
     registerPhysicsComponents(types);
     registerNavComponents(types);
+    registerRenderComponents(types);
     registerMatchComponents(types);
     registerUnitComponents(types);
     registerMenuComponents(types);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -45,6 +46,12 @@ public:
     // where the main camera shows it. None when it is not on screen.
     std::optional<glm::vec2> screenPointOf(GameObject& object) const;
 
+    // Renders the current frame to a PNG file of the given size; throws std::runtime_error when
+    // it cannot. Programs that link the renderer set it; without one the console reports so.
+    using ScreenshotHook = std::function<void(const std::filesystem::path& file, glm::ivec2 size)>;
+    void setScreenshotHook(ScreenshotHook hook) { screenshot_ = std::move(hook); }
+    const ScreenshotHook& screenshotHook() const { return screenshot_; }
+
     // The nearest folder "content" beside the program or above it (a build tree sits inside
     // the source tree), else "content" in the working folder.
     static std::filesystem::path defaultContentDir();
@@ -55,6 +62,7 @@ private:
     std::unique_ptr<PointerRouter> router_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavWorld> nav_;
+    ScreenshotHook screenshot_;
 };
 
 }  // namespace kw

@@ -1,0 +1,90 @@
+// One drawn frame at 1280x720 with 300 low-poly units on a lane, shadows and interface, through
+// whatever GL the machine has (Mesa's llvmpipe on a machine without a GPU).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
+#include "platform/render/game_window.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui_components.h"
+
+namespace {
+
+std::string unitsScene(int count, bool shadows) {
+    std::string objects = R"(
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 42, -18], "rotation": [50, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "shadowDistance": 140, "shadows": )" +
+                          std::string(shadows ? "true" : "false") + R"(}]},
+      {"name": "Ground", "position": [0, -0.5, 60], "components": [
+        {"type": "MeshShape", "size": [300, 1, 300], "color": [0.42, 0.66, 0.33, 1],
+         "castShadows": false}]},
+      {"name": "Lane", "position": [0, 0.02, 60], "components": [
+        {"type": "MeshShape", "size": [44, 0.05, 130], "color": [0.86, 0.76, 0.52, 1],
+         "castShadows": false}]},
+      {"name": "Main UI", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Bar", "components": [{"type": "WidgetRect", "anchorMin": [0, 1], "anchorMax": [1, 1],
+          "offsetMin": [0, -90], "offsetMax": [0, 0]}, {"type": "Image", "sprite": "panel", "color": [0.1, 0.12, 0.2, 0.8]}],
+         "children": [{"name": "Gold", "components": [{"type": "Text", "text": "Gold 1250   Ore 80   Wave 12",
+           "fontSize": 40, "alignment": "Center"}]}]}]})";
+    for (int i = 0; i < count; ++i) {
+        float x = -20.0f + static_cast<float>(i % 10) * 4.4f;
+        float z = 4.0f + static_cast<float>(i / 10) * 4.0f;
+        objects += fmt::format(R"(,
+      {{"name": "Unit", "position": [{}, 0, {}], "components": [{{"type": "MeshShape", "shape": "Composite",
+        "teamSlot": {}, "parts": [
+          {{"shape": "Capsule", "size": [1.4, 2.4, 1.4], "teamColor": true}},
+          {{"shape": "Sphere", "size": [1.1, 1.1, 1.1], "offset": [0, 2.7, 0], "color": [0.95, 0.8, 0.65, 1]}},
+          {{"shape": "Box", "size": [0.3, 0.3, 1.8], "offset": [0.8, 1.4, 0.6], "color": [0.7, 0.7, 0.75, 1]}}]}}]}})",
+                               x, z, i < count / 2 ? 0 : 1);
+    }
+    return R"({"objects": [)" + objects + "]}";
+}
+
+// Arguments: the number of units, and whether the sun casts shadows.
+void BM_DrawFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    kw::WindowOptions options;
+    options.hidden = true;
+    auto window = kw::GameWindow::open(options, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    kw::Engine engine;
+    kw::registerCoreComponents(engine.types());
+    kw::registerUiComponents(engine.types());
+    kw::registerRenderComponents(engine.types());
+    engine.loadSceneFromJson(
+        kw::Json::parse(unitsScene(static_cast<int>(state.range(0)), state.range(1) != 0)),
+        "Bench");
+    engine.step();
+    kw::FrameStats stats;
+    double t = 0;
+    for (auto _ : state) {
+        if (!window->drawOffscreen(engine, {1280, 720}, t, error, &stats)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        t += 1.0 / 60.0;
+    }
+    state.counters["instances"] = stats.meshInstances;
+    state.counters["draws"] = stats.meshGroups;
+    state.counters["uiQuads"] = stats.uiQuads;
+}
+BENCHMARK(BM_DrawFrame)
+    ->ArgNames({"units", "shadows"})
+    ->Args({300, 1})
+    ->Args({300, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

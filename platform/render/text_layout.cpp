@@ -1,0 +1,134 @@
+// Line breaking and alignment.
+#include "platform/render/text_layout.h"
+
+#include <algorithm>
+
+namespace kw {
+
+void decodeUtf8(std::string_view text, std::vector<char32_t>& out) {
+    out.clear();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = s[i + static_cast<size_t>(k)];
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+}
+
+namespace {
+
+struct Line {
+    size_t begin, end;  // code points, end exclusive, trailing spaces dropped
+    float width;
+};
+
+float widthOf(const GlyphSource& font, const std::vector<char32_t>& cps, size_t b, size_t e,
+              float scale) {
+    float w = 0;
+    for (size_t i = b; i < e; ++i)
+        w += font.glyph(cps[i]).advance * scale;
+    return w;
+}
+
+}  // namespace
+
+void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
+                const ScreenRect& box, TextAlignment alignment, TextLayout& out) {
+    out.glyphs.clear();
+    out.lines.clear();
+    out.bounds = {box.center(), box.center()};
+    thread_local std::vector<char32_t> cps;
+    thread_local std::vector<Line> lines;
+    decodeUtf8(text, cps);
+    lines.clear();
+    const float scale = fontSize / font.baseSize();
+    const float maxWidth = box.size().x;
+
+    size_t lineStart = 0;
+    while (lineStart <= cps.size()) {
+        // One paragraph up to '\n', broken greedily at spaces.
+        size_t paraEnd = lineStart;
+        while (paraEnd < cps.size() && cps[paraEnd] != U'\n')
+            ++paraEnd;
+        size_t begin = lineStart;
+        do {
+            float pen = 0;
+            size_t lastSpace = SIZE_MAX;
+            size_t i = begin;
+            for (; i < paraEnd; ++i) {
+                if (cps[i] == U' ')
+                    lastSpace = i;
+                float adv = font.glyph(cps[i]).advance * scale;
+                if (pen + adv > maxWidth && cps[i] != U' ' && lastSpace != SIZE_MAX &&
+                    lastSpace > begin)
+                    break;
+                pen += adv;
+            }
+            size_t end = i < paraEnd ? lastSpace : paraEnd;
+            size_t trimmed = end;
+            while (trimmed > begin && cps[trimmed - 1] == U' ')
+                --trimmed;
+            lines.push_back({begin, trimmed, widthOf(font, cps, begin, trimmed, scale)});
+            begin = i < paraEnd ? lastSpace + 1 : paraEnd;
+            while (begin < paraEnd && cps[begin] == U' ' && i < paraEnd)
+                ++begin;
+        } while (begin < paraEnd);
+        lineStart = paraEnd + 1;
+    }
+
+    const float ascent = font.ascent() * scale, descent = font.descent() * scale;
+    const float lineHeight = (font.ascent() + font.descent() + font.lineGap()) * scale;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + ascent + descent;
+    int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
+    int row = static_cast<int>(alignment) / 3;     // 0 top, 1 middle, 2 bottom
+    float top = row == 0   ? box.max.y
+                : row == 1 ? box.center().y + blockHeight * 0.5f
+                           : box.min.y + blockHeight;
+
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        float baseline = top - ascent - lineHeight * static_cast<float>(li);
+        float x = column == 0   ? box.min.x
+                  : column == 1 ? box.center().x - line.width * 0.5f
+                                : box.max.x - line.width;
+        ScreenRect lineBox{{x, baseline - descent}, {x + line.width, baseline + ascent}};
+        out.lines.push_back(lineBox);
+        if (li == 0)
+            out.bounds = lineBox;
+        else
+            out.bounds = {glm::min(out.bounds.min, lineBox.min),
+                          glm::max(out.bounds.max, lineBox.max)};
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const GlyphInfo& g = font.glyph(cps[i]);
+            if (g.quadMax.x > g.quadMin.x && g.quadMax.y > g.quadMin.y)
+                out.glyphs.push_back({&g,
+                                      {{x + g.quadMin.x * scale, baseline + g.quadMin.y * scale},
+                                       {x + g.quadMax.x * scale, baseline + g.quadMax.y * scale}}});
+            x += g.advance * scale;
+        }
+    }
+}
+
+}  // namespace kw

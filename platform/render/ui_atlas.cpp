@@ -1,0 +1,315 @@
+// Bakes the interface font with stb_truetype and draws the icons as signed distances.
+#include "platform/render/ui_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+namespace kw {
+
+namespace {
+
+constexpr int kAtlasWidth = 1024;
+constexpr int kFontRows = 1024;  // the glyphs' part of the atlas
+constexpr int kIconSize = 128;   // each icon's cell
+constexpr int kIconRows = 2;
+constexpr int kPadding = 6;  // keeps neighbours apart in the smaller mip levels
+
+// One shape: signed distance (negative inside, in cell pixels) and the grey it is drawn in
+// (the Image colour tints it).
+struct Shape {
+    std::function<float(glm::vec2)> distance;
+    std::function<float(glm::vec2)> shade;
+};
+
+float circle(glm::vec2 p, glm::vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
+float roundedBox(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
+    glm::vec2 q = glm::abs(p - c) - half + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+// Distance to a convex polygon given counter-clockwise (y up).
+float polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
+    float d = 1e9f;
+    bool inside = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        glm::vec2 a = v[i], b = v[(i + 1) % v.size()];
+        glm::vec2 e = b - a, w = p - a;
+        float t = std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::length(w - e * t));
+        if (e.x * w.y - e.y * w.x < 0)
+            inside = false;
+    }
+    return inside ? -d : d;
+}
+std::vector<glm::vec2> star(glm::vec2 c, float outer, float inner, int points) {
+    std::vector<glm::vec2> v;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = glm::half_pi<float>() + glm::pi<float>() * i / points;
+        float r = i % 2 ? inner : outer;
+        v.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
+    }
+    return v;
+}
+// A star is not convex: inside when inside any of its triangles from the centre.
+float starDistance(glm::vec2 p, const std::vector<glm::vec2>& v, glm::vec2 c) {
+    float best = 1e9f;
+    for (size_t i = 0; i < v.size(); ++i)
+        best = std::min(best, polygon(p, {c, v[i], v[(i + 1) % v.size()]}));
+    return best;
+}
+
+}  // namespace
+
+std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile, std::string& error) {
+    std::ifstream in(fontFile, std::ios::binary);
+    if (!in) {
+        error = "cannot read the interface font " + fontFile.string() +
+                " (install the Debian package fonts-dejavu-core)";
+        return nullptr;
+    }
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        error = "the interface font " + fontFile.string() + " is not a TrueType font";
+        return nullptr;
+    }
+    std::unique_ptr<UiAtlas> atlas(new UiAtlas());
+    UiAtlas& a = *atlas;
+    a.width_ = kAtlasWidth;
+    a.height_ = kFontRows + kIconRows * kIconSize;
+
+    std::vector<unsigned char> alpha(static_cast<size_t>(kAtlasWidth) * kFontRows, 0);
+    stbtt_pack_context pack;
+    if (!stbtt_PackBegin(&pack, alpha.data(), kAtlasWidth, kFontRows, 0, kPadding, nullptr)) {
+        error = "cannot start packing the interface font";
+        return nullptr;
+    }
+    stbtt_PackSetOversampling(&pack, 1, 1);
+    // Latin text, the Latin-1 supplement, and a few signs the game's texts use.
+    struct Range {
+        int first, count;
+    };
+    const Range ranges[] = {{32, 95},    {160, 96},   {0x2022, 1}, {0x2026, 1},
+                            {0x2190, 4}, {0x2605, 1}, {0xFFFD, 1}};
+    std::vector<std::vector<stbtt_packedchar>> packed;
+    for (const Range& r : ranges) {
+        packed.emplace_back(static_cast<size_t>(r.count));
+        if (!stbtt_PackFontRange(&pack, ttf.data(), 0, a.baseSize_, r.first, r.count,
+                                 packed.back().data())) {
+            // A range the atlas cannot hold is left out; its characters draw as U+FFFD.
+            packed.back().clear();
+        }
+    }
+    stbtt_PackEnd(&pack);
+
+    float scale = stbtt_ScaleForPixelHeight(&info, a.baseSize_);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    a.ascent_ = ascent * scale;
+    a.descent_ = -descent * scale;
+    a.lineGap_ = gap * scale;
+
+    const float w = static_cast<float>(a.width_), h = static_cast<float>(a.height_);
+    for (size_t ri = 0; ri < std::size(ranges); ++ri)
+        for (size_t i = 0; i < packed[ri].size(); ++i) {
+            const stbtt_packedchar& pc = packed[ri][i];
+            GlyphInfo g;
+            g.advance = pc.xadvance;
+            g.quadMin = {pc.xoff, -pc.yoff2};
+            g.quadMax = {pc.xoff2, -pc.yoff};
+            g.uvMin = {pc.x0 / w, pc.y1 / h};  // the quad's bottom is the image's lower row
+            g.uvMax = {pc.x1 / w, pc.y0 / h};
+            a.glyphs_[static_cast<char32_t>(ranges[ri].first + static_cast<int>(i))] = g;
+        }
+    if (auto it = a.glyphs_.find(0xFFFD); it != a.glyphs_.end())
+        a.missing_ = it->second;
+
+    a.pixels_.assign(static_cast<size_t>(a.width_) * a.height_ * 4, 0);
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        a.pixels_[i * 4 + 0] = a.pixels_[i * 4 + 1] = a.pixels_[i * 4 + 2] = 255;
+        a.pixels_[i * 4 + 3] = alpha[i];
+    }
+    a.drawIcons(kFontRows);
+    return atlas;
+}
+
+void UiAtlas::drawIcons(int top) {
+    const float s = kIconSize;
+    const glm::vec2 c{s * 0.5f, s * 0.5f};
+    auto flat = [](float v) { return [v](glm::vec2) { return v; }; };
+    // Lighter towards the top, as if lit from above.
+    auto lit = [s](float low, float high) {
+        return [=](glm::vec2 p) { return low + (high - low) * (p.y / s); };
+    };
+    struct Entry {
+        const char* name;
+        Shape shape;
+        bool sliced;
+        float border;
+    };
+    std::vector<Entry> entries;
+    entries.push_back({"white", {[](glm::vec2) { return -100.0f; }, flat(1.0f)}, false, 0});
+    entries.push_back(
+        {"circle", {[c](glm::vec2 p) { return circle(p, c, 60); }, flat(1.0f)}, false, 0});
+    entries.push_back({"panel",
+                       {[c](glm::vec2 p) {
+                            return roundedBox(p, c, {62, 62}, 28);
+                        },
+                        flat(1.0f)},
+                       true,
+                       20});
+    entries.push_back({"button",
+                       {[c](glm::vec2 p) {
+                            return roundedBox(p, c, {62, 62}, 28);
+                        },
+                        [c, s](glm::vec2 p) {
+                            // A lighter top, a darker lip along the bottom.
+                            float lip = roundedBox(p, c + glm::vec2(0, 8), {62, 54}, 28) > 0;
+                            return lip > 0 ? 0.62f : 0.86f + 0.14f * (p.y / s);
+                        }},
+                       true,
+                       20});
+    entries.push_back({"coin",
+                       {[c](glm::vec2 p) { return circle(p, c, 58); },
+                        [c](glm::vec2 p) { return circle(p, c, 42) < 0 ? 1.0f : 0.78f; }},
+                       false,
+                       0});
+    entries.push_back({"gem",
+                       {[c](glm::vec2 p) {
+                            return polygon(p, {{64, 8}, {120, 70}, {96, 108}, {32, 108}, {8, 70}});
+                        },
+                        [](glm::vec2 p) { return p.y > 70   ? 1.0f
+                                                 : p.x < 64 ? 0.8f
+                                                            : 0.65f; }},
+                       false,
+                       0});
+    entries.push_back(
+        {"heart",
+         {[](glm::vec2 p) {
+              float d = std::min(circle(p, {42, 80}, 30), circle(p, {86, 80}, 30));
+              return std::min(d, polygon(p, {{64, 10}, {114, 70}, {64, 90}, {14, 70}}));
+          },
+          lit(0.8f, 1.0f)},
+         false,
+         0});
+    entries.push_back(
+        {"star",
+         {[c](glm::vec2 p) { return starDistance(p, star(c, 60, 26, 5), c); }, lit(0.8f, 1.0f)},
+         false,
+         0});
+    entries.push_back({"crown",
+                       {[](glm::vec2 p) {
+                            float base = roundedBox(p, {64, 30}, {50, 14}, 4);
+                            float spikes =
+                                std::min({polygon(p, {{14, 40}, {44, 40}, {20, 104}}),
+                                          polygon(p, {{44, 40}, {84, 40}, {64, 112}}),
+                                          polygon(p, {{84, 40}, {114, 40}, {108, 104}})});
+                            return std::min(base, spikes);
+                        },
+                        lit(0.8f, 1.0f)},
+                       false,
+                       0});
+    entries.push_back(
+        {"shield",
+         {[](glm::vec2 p) {
+              return polygon(p, {{64, 6}, {114, 50}, {114, 116}, {14, 116}, {14, 50}});
+          },
+          [](glm::vec2 p) { return p.x < 64 ? 1.0f : 0.8f; }},
+         false,
+         0});
+    entries.push_back(
+        {"sword",
+         {[](glm::vec2 p) {
+              float blade = polygon(p, {{56, 40}, {72, 40}, {72, 108}, {64, 122}, {56, 108}});
+              float guard = roundedBox(p, {64, 36}, {30, 6}, 3);
+              float grip = roundedBox(p, {64, 18}, {7, 16}, 3);
+              return std::min({blade, guard, grip});
+          },
+          [](glm::vec2 p) { return p.y > 42 ? 1.0f : 0.7f; }},
+         false,
+         0});
+    entries.push_back(
+        {"worker",
+         {[](glm::vec2 p) {
+              return std::min(circle(p, {64, 92}, 22), roundedBox(p, {64, 36}, {38, 30}, 18));
+          },
+          lit(0.8f, 1.0f)},
+         false,
+         0});
+    entries.push_back({"arrow",
+                       {[](glm::vec2 p) {
+                            return std::min(polygon(p, {{64, 118}, {116, 62}, {12, 62}}),
+                                            roundedBox(p, {64, 36}, {18, 30}, 2));
+                        },
+                        flat(1.0f)},
+                       false,
+                       0});
+    entries.push_back({"lock",
+                       {[](glm::vec2 p) {
+                            float body = roundedBox(p, {64, 44}, {44, 36}, 8);
+                            float shackle = std::abs(circle(p, {64, 80}, 28)) - 8;
+                            return std::min(body, std::max(shackle, 80 - p.y));
+                        },
+                        lit(0.75f, 1.0f)},
+                       false,
+                       0});
+
+    const int perRow = width_ / kIconSize;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int cx = static_cast<int>(i) % perRow * kIconSize;
+        int cy = top + static_cast<int>(i) / perRow * kIconSize;
+        const Shape& shape = entries[i].shape;
+        for (int y = 0; y < kIconSize; ++y)
+            for (int x = 0; x < kIconSize; ++x) {
+                // Cell coordinates y up; image rows go down.
+                glm::vec2 p{x + 0.5f, kIconSize - y - 0.5f};
+                float d = shape.distance(p);
+                float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                float grey = std::clamp(shape.shade(p), 0.0f, 1.0f);
+                size_t at = (static_cast<size_t>(cy + y) * width_ + (cx + x)) * 4;
+                auto g = static_cast<uint8_t>(grey * 255.0f + 0.5f);
+                pixels_[at] = pixels_[at + 1] = pixels_[at + 2] = g;
+                pixels_[at + 3] = static_cast<uint8_t>(cover * 255.0f + 0.5f);
+            }
+        // Half a texel in from the cell's edge so that filtering never reads the next cell.
+        AtlasIcon icon;
+        icon.uvMin = {(cx + 0.5f) / width_, (cy + kIconSize - 0.5f) / height_};
+        icon.uvMax = {(cx + kIconSize - 0.5f) / width_, (cy + 0.5f) / height_};
+        icon.sliced = entries[i].sliced;
+        icon.border = entries[i].border;
+        icon.atlasBorder = 34.0f;
+        icons_[entries[i].name] = icon;
+    }
+    const AtlasIcon& white = icons_["white"];
+    whiteUv_ = (white.uvMin + white.uvMax) * 0.5f;
+}
+
+const AtlasIcon* UiAtlas::icon(std::string_view name) const {
+    auto it = icons_.find(std::string(name));
+    return it == icons_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> UiAtlas::iconNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, icon] : icons_)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const GlyphInfo& UiAtlas::glyph(char32_t codePoint) const {
+    auto it = glyphs_.find(codePoint);
+    return it == glyphs_.end() ? missing_ : it->second;
+}
+
+}  // namespace kw

@@ -1,0 +1,149 @@
+// Widget trees to quads.
+#include "platform/render/ui_batch.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/world_billboard.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/clip_rect.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace kw {
+
+void UiBatch::addQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                      const ScreenRect& clip) {
+    if (color.a <= 0.0f)
+        return;
+    glm::vec2 lo = glm::max(rect.min, clip.min), hi = glm::min(rect.max, clip.max);
+    if (lo.x >= hi.x || lo.y >= hi.y)
+        return;
+    glm::vec2 size = rect.size();
+    auto uvAt = [&](glm::vec2 p) { return uvMin + (uvMax - uvMin) * ((p - rect.min) / size); };
+    auto base = static_cast<uint32_t>(vertices_.size());
+    vertices_.push_back({lo, uvAt(lo), color});
+    vertices_.push_back({{hi.x, lo.y}, uvAt({hi.x, lo.y}), color});
+    vertices_.push_back({hi, uvAt(hi), color});
+    vertices_.push_back({{lo.x, hi.y}, uvAt({lo.x, hi.y}), color});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        indices_.push_back(base + i);
+}
+
+void UiBatch::addImage(const Image& image, const ScreenRect& rect, glm::vec4 color,
+                       const ScreenRect& clip) {
+    ScreenRect r = rect;
+    const AtlasIcon* icon = image.sprite.empty() ? nullptr : atlas_.icon(image.sprite.name);
+    if (!image.sprite.empty() && !icon)
+        icon = atlas_.icon("panel");  // a picture the atlas lacks still shows its widget
+    float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (!icon) {
+        r.max.x = r.min.x + r.size().x * fill;
+        glm::vec2 w = atlas_.whiteUv();
+        addQuad(r, w, w, color, clip);
+        return;
+    }
+    if (image.preserveAspect && !icon->sliced) {
+        float side = std::min(r.size().x, r.size().y);
+        glm::vec2 c = r.center();
+        r = {c - glm::vec2(side * 0.5f), c + glm::vec2(side * 0.5f)};
+    }
+    // Fill cuts the picture from the right, as a bar empties.
+    ScreenRect fillClip = clip;
+    fillClip.max.x = std::min(clip.max.x, r.min.x + r.size().x * fill);
+    if (!icon->sliced) {
+        addQuad(r, icon->uvMin, icon->uvMax, color, fillClip);
+        return;
+    }
+    // Nine pieces: fixed corners, stretched edges and middle.
+    float b = std::min({icon->border, r.size().x * 0.5f, r.size().y * 0.5f});
+    glm::vec2 texel{1.0f / atlas_.width(), 1.0f / atlas_.height()};
+    glm::vec2 ub = glm::vec2(icon->atlasBorder) * texel;
+    ub.y = -ub.y;  // the icon's v runs downwards from uvMin (bottom) to uvMax (top)
+    float xs[4] = {r.min.x, r.min.x + b, r.max.x - b, r.max.x};
+    float ys[4] = {r.min.y, r.min.y + b, r.max.y - b, r.max.y};
+    float us[4] = {icon->uvMin.x, icon->uvMin.x + ub.x, icon->uvMax.x - ub.x, icon->uvMax.x};
+    float vs[4] = {icon->uvMin.y, icon->uvMin.y + ub.y, icon->uvMax.y - ub.y, icon->uvMax.y};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                addQuad({{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {us[i], vs[j]},
+                        {us[i + 1], vs[j + 1]}, color, fillClip);
+}
+
+void UiBatch::addText(std::string_view text, float fontSize, TextAlignment alignment,
+                      const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip) {
+    if (text.empty() || fontSize <= 0)
+        return;
+    layoutText(atlas_, text, fontSize, rect, alignment, layout_);
+    for (const PlacedGlyph& g : layout_.glyphs)
+        addQuad(g.quad, g.glyph->uvMin, g.glyph->uvMax, color, clip);
+}
+
+void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,
+                   ScreenRect clip) {
+    if (!object.activeInHierarchy())
+        return;
+    ScreenRect rect = parent;
+    if (!root)
+        if (const WidgetRect* r = object.getComponent<WidgetRect>())
+            rect = r->rectIn(parent);
+    if (const WidgetGroup* g = object.getComponent<WidgetGroup>())
+        group = g->apply(group);
+    if (group.alpha <= 0.0f)
+        return;  // nothing below can show
+    if (const ClipRect* c = object.getComponent<ClipRect>(); c && c->enabled())
+        clip = {glm::max(clip.min, rect.min), glm::min(clip.max, rect.max)};
+    if (clip.min.x >= clip.max.x || clip.min.y >= clip.max.y)
+        return;
+    for (const auto& c : object.components()) {
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+            glm::vec4 color = image->color;
+            color.a *= group.alpha;
+            addImage(*image, rect, color, clip);
+        } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
+            glm::vec4 color = text->color;
+            color.a *= group.alpha;
+            addText(text->text, static_cast<float>(text->fontSize), text->alignment, rect, color,
+                    clip);
+        }
+    }
+    for (Transform* child : object.transform().children())
+        walk(child->gameObject(), rect, group, false, clip);
+}
+
+void UiBatch::addTree(const GameObject& root, const ScreenRect& rect, GroupState group,
+                      const ScreenRect& clip) {
+    walk(root, rect, group, true, clip);
+}
+
+void UiBatch::addCanvases(const Engine& engine) {
+    canvases_.clear();
+    for (GameObject* root : engine.liveRoots())
+        root->getComponentsInChildren<Canvas>(canvases_);
+    std::erase_if(canvases_, [](Canvas* c) { return !c->isActiveAndEnabled() || !c->isRoot(); });
+    // Hierarchy order: the active scene before the persistent one, then sibling indices.
+    auto path = [&engine](const GameObject& o, std::vector<int>& out) {
+        out.clear();
+        const GameObject* at = &o;
+        for (; at->parent(); at = at->parent())
+            out.push_back(at->rootIndex());
+        out.push_back(at->rootIndex());
+        out.push_back(at->scene() == &engine.activeScene() ? 0 : 1);
+        std::reverse(out.begin(), out.end());
+    };
+    std::stable_sort(canvases_.begin(), canvases_.end(), [&](Canvas* a, Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder)
+            return a->sortingOrder < b->sortingOrder;
+        path(a->gameObject(), pathA_);
+        path(b->gameObject(), pathB_);
+        return pathA_ < pathB_;
+    });
+    for (Canvas* c : canvases_)
+        walk(c->gameObject(), kReferenceCanvasRect, GroupState{}, true, kReferenceCanvasRect);
+}
+
+}  // namespace kw

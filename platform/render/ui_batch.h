@@ -1,0 +1,71 @@
+// Turns widget trees into one list of textured quads in drawing order, clipped on the CPU, so the
+// whole interface is a single draw from a single atlas.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/text_layout.h"
+#include "platform/ui/widget_group.h"
+#include "platform/ui/widget_rect.h"
+
+namespace kw {
+
+class Canvas;
+class Engine;
+class GameObject;
+class Image;
+class UiAtlas;
+
+struct UiVertex {
+    glm::vec2 position{0.0f};  // canvas pixels (or billboard pixels), y up
+    glm::vec2 uv{0.0f};
+    glm::vec4 color{1.0f};
+};
+
+class UiBatch {
+public:
+    explicit UiBatch(const UiAtlas& atlas) : atlas_(atlas) {}
+
+    void clear() {
+        vertices_.clear();
+        indices_.clear();
+    }
+    // A quad cut to `clip` (its texture coordinates cut with it); nothing when fully outside or
+    // fully transparent.
+    void addQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                 const ScreenRect& clip);
+    void addImage(const Image& image, const ScreenRect& rect, glm::vec4 color,
+                  const ScreenRect& clip);
+    void addText(std::string_view text, float fontSize, TextAlignment alignment,
+                 const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip);
+
+    // Draws every widget of a tree, depth first, later on top: groups multiply alpha, ClipRects
+    // cut their subtrees. `rect` is the root's rectangle (the canvas or a billboard's).
+    void addTree(const GameObject& root, const ScreenRect& rect, GroupState group,
+                 const ScreenRect& clip);
+    // Every active root Canvas of the engine, in the order the pointer router hit-tests them
+    // (ascending sorting order, then hierarchy order): what is drawn on top is what is hit.
+    void addCanvases(const Engine& engine);
+
+    const std::vector<UiVertex>& vertices() const { return vertices_; }
+    const std::vector<uint32_t>& indices() const { return indices_; }
+    size_t quadCount() const { return indices_.size() / 6; }
+    const UiAtlas& atlas() const { return atlas_; }
+
+private:
+    void walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,
+              ScreenRect clip);
+
+    const UiAtlas& atlas_;
+    std::vector<UiVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    TextLayout layout_;
+    std::vector<Canvas*> canvases_;
+    std::vector<int> pathA_, pathB_;
+};
+
+}  // namespace kw
