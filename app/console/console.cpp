@@ -90,7 +90,7 @@ Target splitTarget(std::string_view text) {
             text.substr(last + 1)};
 }
 
-// Splits "SPEC VALUE" where VALUE is JSON and SPEC has at least two dots.
+// Splits "TARGET VALUE" where VALUE is JSON and TARGET has at least two dots.
 std::pair<std::string_view, Json> splitValue(std::string_view rest, bool valueRequired) {
     rest = trim(rest);
     for (size_t pos = rest.find(' '); pos != std::string_view::npos;
