@@ -9,7 +9,7 @@
 
 namespace kw {
 
-// Drawn at its object's world position, facing the way its object faces; it is never hit by
+// Drawn at its object's world position, turned to face the camera; it is never hit by
 // pointer rays and belongs to no canvas.
 class WorldText : public Component {
 public:
