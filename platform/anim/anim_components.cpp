@@ -6,8 +6,7 @@
 namespace kw {
 
 void registerAnimComponents(TypeRegistry& types) {
-    if (!types.find("Animator"))
-        types.add<Animator>("Animator");
+    types.add<Animator>("Animator");
 }
 
 }  // namespace kw

@@ -42,8 +42,7 @@ void RelaySessionComponent::onDestroy() {
 }
 
 void registerBackendComponents(TypeRegistry& types) {
-    if (!types.find("RelaySessionComponent"))
-        types.add<RelaySessionComponent>("RelaySessionComponent");
+    types.add<RelaySessionComponent>("RelaySessionComponent");
 }
 
 }  // namespace kw

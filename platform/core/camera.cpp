@@ -60,8 +60,7 @@ Ray Camera::screenPointToRay(glm::vec2 screen) const {
 }
 
 void registerCoreComponents(TypeRegistry& types) {
-    if (!types.find("Camera"))
-        types.add<Camera>("Camera");
+    types.add<Camera>("Camera");
 }
 
 }  // namespace kw

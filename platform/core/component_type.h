@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -142,11 +143,17 @@ concept Describable = requires(TypeBuilder<C>& t) {
 };
 
 // Every component class that content may name. Each subsystem registers its classes from
-// one function (for example registerMatchComponents); nothing registers itself.
+// one function (for example registerMatchComponents); nothing registers itself. Registering a
+// class again under its own name returns the entry it has, so those functions may run twice.
 class TypeRegistry {
 public:
     template <class C>
     ComponentType& add(std::string name) {
+        if (auto it = byName_.find(name); it != byName_.end()) {
+            if (it->second->type != std::type_index(typeid(C)))
+                throw std::logic_error("two component classes named " + name);
+            return *it->second;
+        }
         auto type = std::make_unique<ComponentType>();
         type->name = std::move(name);
         type->type = std::type_index(typeid(C));

@@ -74,12 +74,9 @@ WorldShape Collider::worldShape(const glm::mat4& m) const {
 }
 
 void registerPhysicsComponents(TypeRegistry& types) {
-    if (!types.find("SphereCollider"))
-        types.add<SphereCollider>("SphereCollider");
-    if (!types.find("BoxCollider"))
-        types.add<BoxCollider>("BoxCollider");
-    if (!types.find("CapsuleCollider"))
-        types.add<CapsuleCollider>("CapsuleCollider");
+    types.add<SphereCollider>("SphereCollider");
+    types.add<BoxCollider>("BoxCollider");
+    types.add<CapsuleCollider>("CapsuleCollider");
 }
 
 }  // namespace kw

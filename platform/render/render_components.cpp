@@ -10,19 +10,11 @@
 
 namespace kw {
 
-namespace {
-template <class C>
-void add(TypeRegistry& registry, const char* name) {
-    if (!registry.find(name))
-        registry.add<C>(name);
-}
-}  // namespace
-
 void registerRenderComponents(TypeRegistry& registry) {
-    add<MeshShape>(registry, "MeshShape");
-    add<Light>(registry, "Light");
-    add<AudioSource>(registry, "AudioSource");
-    add<WorldBillboard>(registry, "WorldBillboard");
+    registry.add<MeshShape>("MeshShape");
+    registry.add<Light>("Light");
+    registry.add<AudioSource>("AudioSource");
+    registry.add<WorldBillboard>("WorldBillboard");
 }
 
 glm::vec4 teamColor(int slot) {

@@ -14,25 +14,17 @@
 
 namespace kw {
 
-namespace {
-template <class C>
-void add(TypeRegistry& registry, const char* name) {
-    if (!registry.find(name))
-        registry.add<C>(name);
-}
-}  // namespace
-
 void registerUiComponents(TypeRegistry& registry) {
-    add<WidgetRect>(registry, "WidgetRect");
-    add<Canvas>(registry, "Canvas");
-    add<WidgetGroup>(registry, "WidgetGroup");
-    add<ClipRect>(registry, "ClipRect");
-    add<Text>(registry, "Text");
-    add<Image>(registry, "Image");
-    add<Button>(registry, "Button");
-    add<TextField>(registry, "TextField");
-    add<ScrollView>(registry, "ScrollView");
-    add<WorldText>(registry, "WorldText");
+    registry.add<WidgetRect>("WidgetRect");
+    registry.add<Canvas>("Canvas");
+    registry.add<WidgetGroup>("WidgetGroup");
+    registry.add<ClipRect>("ClipRect");
+    registry.add<Text>("Text");
+    registry.add<Image>("Image");
+    registry.add<Button>("Button");
+    registry.add<TextField>("TextField");
+    registry.add<ScrollView>("ScrollView");
+    registry.add<WorldText>("WorldText");
 }
 
 }  // namespace kw

@@ -31,8 +31,7 @@ public:
 
 inline void registerAnimTestTypes(TypeRegistry& types) {
     registerAnimComponents(types);
-    if (!types.find("TestPanel"))
-        types.add<TestPanel>("TestPanel");
+    types.add<TestPanel>("TestPanel");
     // The offsets go through direct member access, the alpha through the field table, so the
     // tests run both paths.
     animatableProperties().add(types, "TestPanel", "offsetMin", &TestPanel::offsetMin);

@@ -192,3 +192,20 @@ TEST_F(ContentTest, FieldsAndOperationsAreReachableByName) {
 
 }  // namespace
 }  // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+struct OtherProbe : Component {};
+
+TEST(TypeRegistryTest, RegisteringAClassAgainKeepsItsEntryAndANameClashIsRefused) {
+    TypeRegistry registry;
+    ComponentType& first = registry.add<Probe>("Probe");
+    EXPECT_EQ(&registry.add<Probe>("Probe"), &first) << "registration functions may run twice";
+    EXPECT_EQ(registry.all().size(), 1u);
+    EXPECT_THROW(registry.add<OtherProbe>("Probe"), std::logic_error);
+    EXPECT_EQ(registry.find("Probe"), &first);
+}
+
+}  // namespace
+}  // namespace kw::test

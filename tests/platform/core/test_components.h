@@ -51,8 +51,7 @@ private:
 };
 
 inline void registerTestComponents(TypeRegistry& r) {
-    if (!r.find("Probe"))
-        r.add<Probe>("Probe");
+    r.add<Probe>("Probe");
 }
 
 }  // namespace kw::test
