@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "abilities/ability_components.h"
 #include "match/match_components.h"
 #include "menus/menu_components.h"
 #include "online/online_components.h"
@@ -29,6 +30,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerRenderComponents(types);
     registerMatchComponents(types);
     registerUnitComponents(types);
+    registerAbilityComponents(types);
     registerMenuComponents(types);
     registerOnlineComponents(types);
 }

@@ -1,0 +1,10 @@
+// The abilities subsystem's component classes.
+#include "abilities/ability_components.h"
+
+namespace kw {
+
+void registerAbilityComponents(TypeRegistry& types) {
+    (void)types;
+}
+
+}  // namespace kw
