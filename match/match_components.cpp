@@ -14,6 +14,7 @@
 #include "match/reset_images.h"
 #include "match/resource_handler.h"
 #include "match/send_list.h"
+#include "match/upgrades_script.h"
 #include "match/way_points.h"
 #include "match/worker_behaviour.h"
 
@@ -28,6 +29,7 @@ void registerMatchComponents(TypeRegistry& types) {
     types.add<WorkerBehaviour>("WorkerBehaviour");
     types.add<DebugScript>("DebugScript");
     types.add<LegionnaireList>("LegionnaireList");
+    types.add<UpgradesScript>("UpgradesScript");
     types.add<SendList>("SendList");
     types.add<KingUpgrades>("KingUpgrades");
     types.add<ClickHandler>("ClickHandler");
