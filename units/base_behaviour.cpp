@@ -24,7 +24,23 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widget_rect.h"
 #include "platform/ui/world_text.h"
+#include "units/bounce_attack.h"
+#include "units/chance_on_hit_attackspeed.h"
+#include "units/chance_on_hit_summon.h"
+#include "units/coupdegrace.h"
+#include "units/crit.h"
+#include "units/damage_block.h"
+#include "units/damage_over_time.h"
+#include "units/double_strike.h"
+#include "units/illusions.h"
+#include "units/lifesteal.h"
 #include "units/projectile_behaviour.h"
+#include "units/shield_wall.h"
+#include "units/splash.h"
+#include "units/split_on_death.h"
+#include "units/split_shot.h"
+#include "units/stun.h"
+#include "units/thorns.h"
 
 namespace kw {
 
@@ -48,6 +64,19 @@ constexpr std::string_view kActiveAbilities[] = {
     "LeadershipAura", "CommandAura",  "HealingAura",    "SuperiorHealingAura",
     "RainOfFire",     "Summon",       "Stomp",          "BuffRandomUnit",
     "DamageCone",     "BounceAttack", "AttackspeedAura"};
+
+// The abilities library is built on this one, so the unit reaches the operations of its
+// classes that it calls (the stomp after a melee hit, mind control at death) through their
+// field tables, by name. No argument is a reference, so nothing is ever resolved.
+void callAbility(Component& ability, std::string_view operation) {
+    struct NoReferences final : RefResolver {
+        GameObject* resolve(std::string_view) const override { return nullptr; }
+    };
+    static const Json kNoArguments = Json::array();
+    if (const ComponentType* type = ability.type())
+        if (const OperationInfo* op = type->operation(operation))
+            op->call(ability, kNoArguments, NoReferences{});
+}
 
 float distance(const GameObject& a, const GameObject& b) {
     return glm::distance(a.transform().position(), b.transform().position());
@@ -215,46 +244,48 @@ void BaseBehaviour::StopTagRoutines() {
 
 void BaseBehaviour::CheckScripts() {
     GameObject& self = gameObject();
-    // Found by type name: a class that is not registered is simply never found.
-    auto find = [&self](Ref<Component>& field, std::string_view type) -> bool {
-        if (Component* c = self.getComponent(type)) {
+    // Only ever sets: a component missing now leaves what an earlier lookup found.
+    auto find = [&self]<class T>(Ref<T>& field) -> bool {
+        if (T* c = self.getComponent<T>()) {
             field = c;
             return true;
         }
         return false;
     };
-    find(stunScript, "Stun");
-    find(stompScript, "Stomp");
-    find(coupdegraceScript, "Coupdegrace");
-    find(critScript, "Crit");
-    find(chanceOnHitAS, "ChanceOnHitAttackspeed");
-    find(doubleStrikeScript, "DoubleStrike");
-    find(splitShotScript, "SplitShot");
-    find(shieldWallScript, "ShieldWall");
-    find(illusionScript, "Illusions");
-    find(chanceOnHitSummon, "ChanceOnHitSummon");
-    find(splitOnDeathScript, "SplitOnDeath");
-    if (find(damageOverTimeScript, "DamageOverTime")) {
+    find(stunScript);
+    // Stomp belongs to the abilities subsystem: found by its type name.
+    if (Component* stomp = self.getComponent("Stomp"))
+        stompScript = stomp;
+    find(coupdegraceScript);
+    find(critScript);
+    find(chanceOnHitAS);
+    find(doubleStrikeScript);
+    find(splitShotScript);
+    find(shieldWallScript);
+    find(illusionScript);
+    find(chanceOnHitSummon);
+    find(splitOnDeathScript);
+    if (find(damageOverTimeScript)) {
         myBuffs.doTEffect = true;
         doT = damageOverTimeScript;
     }
-    if (find(splashScript, "Splash")) {
+    if (find(splashScript)) {
         myBuffs.splashActive = true;
         splash = splashScript;
     }
-    if (find(thornsScript, "Thorns")) {
+    if (find(thornsScript)) {
         myBuffs.thornsActive = true;
         thorns = thornsScript;
     }
-    if (find(lifestealScript, "Lifesteal")) {
+    if (find(lifestealScript)) {
         myBuffs.lifestealActive = true;
         lifesteal = lifestealScript;
     }
-    if (find(damageBlockScript, "DamageBlock")) {
+    if (find(damageBlockScript)) {
         myBuffs.damageBlock = true;
         blockDamage = damageBlockScript;
     }
-    if (find(bounceAttackScript, "BounceAttack")) {
+    if (find(bounceAttackScript)) {
         myBuffs.bounceAttack = true;
         bounce = bounceAttackScript;
     }
@@ -265,15 +296,30 @@ void BaseBehaviour::InitiateBaseValues() {
     bonusAttackSpeedMultiplier = 1;
     if (!isKing(gameObject().name()))
         hpReg = 0;
+    // The aura flags record bonuses held in the stats just reset. A copy of a buffed unit (the
+    // build grid's copy at every wave start) brings the flags along; left set, they would keep
+    // every aura of their kind off the copy for good.
+    myBuffs.attackSpeedAura = false;
+    myBuffs.leadershipAura = false;
+    myBuffs.commandAura = false;
+    myBuffs.healingAura = false;
+    myBuffs.superiorHealingAura = false;
 }
 
 void BaseBehaviour::DisableScripts() {
+    // A removal takes effect when the frame ends; the abilities' routines stop now, so that a
+    // dying caster casts nothing more in the frame of its death.
     for (std::string_view type : kActiveAbilities)
-        if (Component* c = gameObject().getComponent(type))
+        if (Component* c = gameObject().getComponent(type)) {
+            c->stopAllRoutines();
             engine().destroy(*c);
-    // Mind control also destroys the minions it took over; that comes with its component.
-    if (Component* c = gameObject().getComponent("MindControl"))
+        }
+    // Mind control destroys the minions it took over before it goes.
+    if (Component* c = gameObject().getComponent("MindControl")) {
+        callAbility(*c, "KillThem");
+        c->stopAllRoutines();
         engine().destroy(*c);
+    }
 }
 
 // ---- Scans ----------------------------------------------------------------------------------
@@ -605,31 +651,83 @@ Routine BaseBehaviour::look(Ref<GameObject> target) {
 
 Routine BaseBehaviour::applyDamage() {
     co_await waitSeconds(0.3);
-    // Double strike, critical hits, coup de grâce and chance-on-hit attack speed come with the
-    // ability components; until a unit carries one, every attack lands with multiplier 1.
-    damageMultiplier = 1;
+    bool extraBlow = false;
+    if (DoubleStrike* twice = doubleStrikeScript.get()) {
+        twice->StrikeTwice();
+        extraBlow = twice->takeExtraAttack();
+    }
+    if (Crit* crit = critScript.get())
+        damageMultiplier = crit->crit();
+    else if (Coupdegrace* coup = coupdegraceScript.get())
+        damageMultiplier = coup->coupdegrace();
+    else
+        damageMultiplier = 1;
+    if (ChanceOnHitAttackspeed* frenzy = chanceOnHitAS.get())
+        frenzy->BuffAttackSpeed();
+    if (!deliverBlow() || !extraBlow)
+        co_return;
+    // Double strike's extra attack is a second swing of this attack that lands as quickly as
+    // the first, on the target of that moment and with the same multiplier: the player sees
+    // the unit strike twice. It is not an attack of its own, so it rolls nothing again.
+    if (Animator* a = ownAnimator.get())
+        a->setTrigger(engine().random().range(1, 3) == 1 ? "attack1" : "attack2");
+    co_await waitSeconds(0.3);
+    if (!alreadyDiedOnce)
+        deliverBlow();
+}
+
+bool BaseBehaviour::deliverBlow() {
     GameObject& self = gameObject();
+    const bool legionnaire = self.compareTag(kLegionnaireTag);
     GameObject* target = nullptr;
     if (self.compareTag(kMinionTag)) {
         if (closestLegionnaireCollider)
             target = closestLegionnaire.get();
-    } else if (self.compareTag(kLegionnaireTag)) {
+    } else if (legionnaire) {
         if (closestMinionCollider)
             target = closestMinion.get();
     }
     BaseBehaviour* unit = target ? target->getComponent<BaseBehaviour>() : nullptr;
-    if (!unit)
-        co_return;
+    // A target that died earlier in this frame keeps its body until the frame ends; it is no
+    // target any more.
+    if (!unit || unit->alreadyDiedOnce)
+        return false;
     const float amount = (baseDamage + bonusDamage) * damageMultiplier;
     if (attackRange >= 10) {
-        // Bounce attacks replace the projectile once their component is on the unit.
-        if (!(myBuffs.bounceAttack && bounce))
+        if (myBuffs.bounceAttack && bounce) {
+            bounce->startStrike(*target, amount);
+        } else {
             initiateProjectile(*unit);
-        co_return;
+            if (legionnaire)
+                if (SplitShot* split = splitShotScript.get())
+                    split->SplitShotAction(minionsWithinRange, target);
+        }
+        return true;  // ranged attacks do not stun or stomp
     }
     unit->OnDamage(damagetype, amount, &self);
-    // Splash, life steal, illusions, summons, damage over time, stun and stomp follow a melee
-    // hit once the ability components exist; each is guarded by its field or flag.
+    // The hit may have killed this unit (thorns): a dead unit's passives are not called.
+    if (alreadyDiedOnce)
+        return true;
+    if (Splash* area = splashScript.get())
+        area->SplashAction(*target);
+    if (myBuffs.lifestealActive)
+        if (kw::Lifesteal* steal = lifesteal.get())
+            steal->lifesteal();
+    if (alreadyDiedOnce)
+        return true;
+    if (legionnaire) {
+        if (Illusions* illusions = illusionScript.get())
+            illusions->summonIllusion();
+        if (ChanceOnHitSummon* summon = chanceOnHitSummon.get())
+            summon->summonUnit();
+        if (DamageOverTime* dot = damageOverTimeScript.get())
+            dot->startOn(*target);
+    }
+    if (Stun* stun = stunScript.get())
+        stun->startOn(*target);
+    if (Component* stomp = stompScript.get())
+        callAbility(*stomp, "applyStuns");
+    return true;
 }
 
 // ---- Damage and death -----------------------------------------------------------------------
@@ -662,12 +760,21 @@ void BaseBehaviour::OnDamage(kw::DamageType damageType, float damage, GameObject
         showFloatingText(transform().position(), kHealColour,
                          fmt::format("{}", static_cast<int>(-damage)));
     }
-    // Damage block reduces a positive hit once its component is on the unit.
+    if (myBuffs.damageBlock && calibratedDamage > 0)
+        if (DamageBlock* block = blockDamage.get())
+            calibratedDamage = block->BlockDamage(calibratedDamage);
     if (calibratedDamage > 0 && attackerTag != gameObject().tag())
         hitpoint -= calibratedDamage;
     else if (calibratedDamage < 0)
         hitpoint -= calibratedDamage;
-    // Thorns and shield wall answer a hit once their components are on the unit.
+    // A dead unit still takes late hits and heals, and nothing else follows from them.
+    if (myBuffs.thornsActive && damage > 0 && attacker && !alreadyDiedOnce)
+        if (kw::Thorns* returns = thorns.get())
+            if (BaseBehaviour* hitter = attacker->getComponent<BaseBehaviour>())
+                returns->ReturnDamage(calibratedDamage, hitter);
+    if (hitpoint > 0 && !alreadyDiedOnce)
+        if (ShieldWall* wall = shieldWallScript.get())
+            wall->ActivateShieldWall();
 
     GameFlowScript* flow = gameFlowScript.get();
     if (isKing(gameObject().name()) && maxHitPoint != 0 && hitpoint / maxHitPoint < 0.1f && flow &&
@@ -697,6 +804,8 @@ void BaseBehaviour::OnDeath(GameObject* attacker) {
     deathRan_ = true;
     alreadyDiedOnce = true;
     froozen = true;
+    if (ClickHandler* panel = click.get())
+        panel->StopDeadTooltip(*this);
     Engine& e = engine();
     GameObject& self = gameObject();
     if (attacker && (attacker->compareTag(kMinionTag) || attacker->compareTag(kLegionnaireTag)))
@@ -738,13 +847,16 @@ void BaseBehaviour::OnDeath(GameObject* attacker) {
         if (flow)
             flow->DeadLegionnaires.emplace_back(self);
     }
+    // The split comes before the count is read: split minions join the count, and the wave
+    // must not end under them when the last minion of the wave splits.
+    if (SplitOnDeath* split = splitOnDeathScript.get())
+        split->OnDeathSplit();
     if (ledger && ledger->MinionsLeft() == 0 && flow) {
         flow->DeadLegionnaires.clear();
         flow->legionniareAggro = false;
         flow->StartWaitForOpponent();
     }
     DisableScripts();
-    // Split on death answers here once its component is on the unit.
     if (Animator* a = ownAnimator.get())
         a->setTrigger(e.random().range(1, 3) == 1 ? "death1" : "death2");
     if (GameObject* bar = self.findChild("Healthbar"))
@@ -854,9 +966,9 @@ Routine BaseBehaviour::Buff(int duration, float amount, kw::DamageType damageTyp
     }
 }
 
-void BaseBehaviour::StartDoTDamage(GameObject& /*target*/) {
-    // Starts the damage-over-time component's effect on the target once that component exists;
-    // the doTEffect flag is never set without it.
+void BaseBehaviour::StartDoTDamage(GameObject& target) {
+    if (DamageOverTime* dot = doT.get())
+        dot->startOn(target);
 }
 
 Routine BaseBehaviour::updateHpReg() {

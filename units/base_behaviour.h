@@ -39,13 +39,29 @@ struct EnumNames<DamageType> {
 };
 
 class Animator;
+class BounceAttack;
+class ChanceOnHitAttackspeed;
+class ChanceOnHitSummon;
 class ClickHandler;
 class Collider;
+class Coupdegrace;
+class Crit;
+class DamageBlock;
+class DamageOverTime;
+class DoubleStrike;
 class GameFlowScript;
+class Illusions;
+class Lifesteal;
 class NavAgent;
 class NavObstacle;
 class ProjectileBehaviour;
 class ResourceHandler;
+class ShieldWall;
+class Splash;
+class SplitOnDeath;
+class SplitShot;
+class Stun;
+class Thorns;
 class WidgetRect;
 
 // One component per unit, the same class for every kind: the template's values make the kind.
@@ -54,8 +70,9 @@ class WidgetRect;
 // "UpdateHealthBar". Every hit and heal goes through OnDamage; the first hit that takes the
 // hit points to 0 runs OnDeath, once.
 //
-// The ability components (stun, splash, crit, ...) are found by their type names; until those
-// classes exist the lookups find nothing and every call to them is skipped.
+// The ability components (stun, splash, crit, ...) sit on the unit's own object; CheckScripts
+// finds them, and every call to one is guarded by its field or flag. Names that are also
+// property names here (Thorns, Lifesteal) are written kw:: to name the classes.
 class BaseBehaviour : public Component {
 public:
     Ref<Animator> ownAnimator;
@@ -70,24 +87,24 @@ public:
     Ref<GameFlowScript> gameFlowScript;
     Ref<NavAgent> ownAgent;
     Ref<Collider> ownCollider;
-    Ref<Component> splashScript;
-    Ref<Component> damageOverTimeScript;
-    Ref<Component> splitShotScript;
-    Ref<Component> stunScript;
+    Ref<kw::Splash> splashScript;
+    Ref<kw::DamageOverTime> damageOverTimeScript;
+    Ref<kw::SplitShot> splitShotScript;
+    Ref<kw::Stun> stunScript;
     Ref<Component> stompScript;
-    Ref<Component> damageBlockScript;
-    Ref<Component> critScript;
-    Ref<Component> chanceOnHitAS;
-    Ref<Component> doubleStrikeScript;
-    Ref<Component> coupdegraceScript;
-    Ref<Component> illusionScript;
-    Ref<Component> chanceOnHitSummon;
-    Ref<Component> lifestealScript;
-    Ref<Component> thornsScript;
-    Ref<Component> shieldWallScript;
+    Ref<kw::DamageBlock> damageBlockScript;
+    Ref<kw::Crit> critScript;
+    Ref<kw::ChanceOnHitAttackspeed> chanceOnHitAS;
+    Ref<kw::DoubleStrike> doubleStrikeScript;
+    Ref<kw::Coupdegrace> coupdegraceScript;
+    Ref<kw::Illusions> illusionScript;
+    Ref<kw::ChanceOnHitSummon> chanceOnHitSummon;
+    Ref<kw::Lifesteal> lifestealScript;
+    Ref<kw::Thorns> thornsScript;
+    Ref<kw::ShieldWall> shieldWallScript;
     Ref<NavObstacle> navmeshobstacle;
-    Ref<Component> bounceAttackScript;
-    Ref<Component> splitOnDeathScript;
+    Ref<kw::BounceAttack> bounceAttackScript;
+    Ref<kw::SplitOnDeath> splitOnDeathScript;
     Ref<Collider> closestLegionnaireCollider;
     Ref<Collider> closestMinionCollider;
     Ref<GameObject> bountyText;
@@ -120,14 +137,14 @@ public:
     Picture abilityImage;
     std::vector<Ref<GameObject>> legionnairesWithinRange;
     std::vector<Ref<GameObject>> minionsWithinRange;
-    Ref<Component> splash;
-    Ref<Component> lifesteal;
-    Ref<Component> thorns;
+    Ref<kw::Splash> splash;
+    Ref<kw::Lifesteal> lifesteal;
+    Ref<kw::Thorns> thorns;
     bool froozen = false;
     int waveBuilt = 0;
-    Ref<Component> blockDamage;
-    Ref<Component> bounce;
-    Ref<Component> doT;
+    Ref<kw::DamageBlock> blockDamage;
+    Ref<kw::BounceAttack> bounce;
+    Ref<kw::DamageOverTime> doT;
     float calibratedDamage = 0;
     bool alreadyDiedOnce = false;
     glm::vec3 goTowards{0.0f};
@@ -239,18 +256,18 @@ public:
     void MinionsWithinRange(std::vector<Ref<GameObject>> v) { minionsWithinRange = std::move(v); }
     Buffs& MyBuffs() { return myBuffs; }
     void MyBuffs(const Buffs& v) { myBuffs = v; }
-    Ref<Component> MySplash() const { return splash; }
-    void MySplash(Ref<Component> v) { splash = v; }
-    Ref<Component> Lifesteal() const { return lifesteal; }
-    void Lifesteal(Ref<Component> v) { lifesteal = v; }
-    Ref<Component> Thorns() const { return thorns; }
-    void Thorns(Ref<Component> v) { thorns = v; }
-    Ref<Component> BlockDamage() const { return blockDamage; }
-    void BlockDamage(Ref<Component> v) { blockDamage = v; }
-    Ref<Component> Bounce() const { return bounce; }
-    void Bounce(Ref<Component> v) { bounce = v; }
-    Ref<Component> DoT() const { return doT; }
-    void DoT(Ref<Component> v) { doT = v; }
+    Ref<kw::Splash> MySplash() const { return splash; }
+    void MySplash(Ref<kw::Splash> v) { splash = v; }
+    Ref<kw::Lifesteal> Lifesteal() const { return lifesteal; }
+    void Lifesteal(Ref<kw::Lifesteal> v) { lifesteal = v; }
+    Ref<kw::Thorns> Thorns() const { return thorns; }
+    void Thorns(Ref<kw::Thorns> v) { thorns = v; }
+    Ref<kw::DamageBlock> BlockDamage() const { return blockDamage; }
+    void BlockDamage(Ref<kw::DamageBlock> v) { blockDamage = v; }
+    Ref<kw::BounceAttack> Bounce() const { return bounce; }
+    void Bounce(Ref<kw::BounceAttack> v) { bounce = v; }
+    Ref<kw::DamageOverTime> DoT() const { return doT; }
+    void DoT(Ref<kw::DamageOverTime> v) { doT = v; }
     bool Froozen() const { return froozen; }
     void Froozen(bool v) { froozen = v; }
     int WaveBuilt() const { return waveBuilt; }
@@ -261,6 +278,9 @@ private:
     void setWalk(bool walk);
     void setDestination(glm::vec3 at);
     void showFloatingText(glm::vec3 at, glm::vec4 colour, const std::string& text);
+    // One blow of an attack on the unit's target of the moment, with the modifiers that follow
+    // a hit. False when there was nothing to hit.
+    bool deliverBlow();
     // One scan pass: the units of `tag` within aggroRange into `list`, through `spare`.
     void scan(std::string_view tag, bool skipSelf, std::vector<Ref<GameObject>>& list,
               std::vector<Ref<GameObject>>& spare);

@@ -3,6 +3,9 @@
 
 #include "platform/core/engine.h"
 #include "units/base_behaviour.h"
+#include "units/chance_on_hit_summon.h"
+#include "units/lifesteal.h"
+#include "units/splash.h"
 
 namespace kw {
 
@@ -35,7 +38,9 @@ void ProjectileBehaviour::Initiate() {
 }
 
 Routine ProjectileBehaviour::ApplyProjectileDamage() {
-    // The summon chance of the shooter is rolled at every launch once its component exists.
+    if (BaseBehaviour* shooter = legionnaire.get())
+        if (ChanceOnHitSummon* summon = shooter->chanceOnHitSummon.get())
+            summon->summonUnit();
     flightSteps_ = 0;
     const glm::vec3 offset{xOffset, yOffset, zOffset};
     float timeUntilImpact = 0;
@@ -58,8 +63,23 @@ Routine ProjectileBehaviour::ApplyProjectileDamage() {
     }
     if (BaseBehaviour* hit = target.get()) {
         hit->OnDamage(damageType, damage, attacker.get());
-        // Life steal, splash and damage over time of the shooter follow the hit once their
-        // components exist; the shooter's flags say which.
+        // A shooter that died meanwhile (or of this hit's thorns) still exists while its
+        // corpse stands, but a dead unit's passives are no longer called.
+        BaseBehaviour* shooter = legionnaire.get();
+        if (shooter && shooter->alreadyDiedOnce)
+            shooter = nullptr;
+        if (shooter && shooter->myBuffs.lifestealActive)
+            if (Lifesteal* steal = shooter->lifesteal.get())
+                steal->lifesteal();
+        // Splash and damage over time never both follow one projectile.
+        if (shooter && target) {
+            if (shooter->myBuffs.splashActive) {
+                if (Splash* area = shooter->splash.get())
+                    area->SplashAction(target->gameObject());
+            } else if (shooter->myBuffs.doTEffect) {
+                shooter->StartDoTDamage(target->gameObject());
+            }
+        }
     }
     engine().destroy(gameObject(), fadeTime);
 }

@@ -5,12 +5,15 @@
 #include "app/runtime/game_runtime.h"
 #include "platform/core/engine.h"
 #include "units/base_behaviour.h"
+#include "units/crit.h"
+#include "units/splash.h"
+#include "units/thorns.h"
 
 namespace kw {
 namespace {
 
-// Stands in for an ability class registered under the name the unit looks for; one class per
-// name, as the engine names a component by its class.
+// Stands in for an ability class registered under the name the unit looks for, while that
+// class is not registered yet; one class per name, as the engine names a component by its class.
 template <int N>
 class StandIn : public Component {};
 
@@ -18,10 +21,15 @@ class AbilityWiringTest : public ::testing::Test {
 protected:
     AbilityWiringTest() {
         registerAllComponents(engine.types());
-        engine.types().add<StandIn<0>>("Thorns");
-        engine.types().add<StandIn<1>>("Splash");
-        engine.types().add<StandIn<2>>("Stomp");
-        engine.types().add<StandIn<3>>("Crit");
+        standIn<StandIn<0>>("Thorns");
+        standIn<StandIn<1>>("Splash");
+        standIn<StandIn<2>>("Stomp");
+        standIn<StandIn<3>>("Crit");
+    }
+    template <class C>
+    void standIn(const char* type) {
+        if (!engine.types().find(type))
+            engine.types().add<C>(type);
     }
     Component& add(GameObject& o, const char* type) {
         return o.addComponent(engine.types().find(type)->create());
@@ -36,15 +44,15 @@ TEST_F(AbilityWiringTest, CheckScriptsOnlyAddsAndARerunPicksUpANewComponent) {
     BaseBehaviour& record = unit.addComponent<BaseBehaviour>();
     engine.step();
     EXPECT_TRUE(record.myBuffs.splashActive);
-    EXPECT_EQ(record.splash, &splash);
-    EXPECT_EQ(record.splashScript, &splash);
+    EXPECT_EQ(record.splash.get(), &splash);
+    EXPECT_EQ(record.splashScript.get(), &splash);
     EXPECT_FALSE(record.myBuffs.thornsActive);
     EXPECT_FALSE(record.thorns);
     // A king spell adds thorns and runs the lookups again.
     Component& thorns = add(unit, "Thorns");
     record.CheckScripts();
     EXPECT_TRUE(record.myBuffs.thornsActive);
-    EXPECT_EQ(record.thorns, &thorns);
+    EXPECT_EQ(record.thorns.get(), &thorns);
     EXPECT_TRUE(record.myBuffs.splashActive);
     // Removing a component later does not clear the flag it set.
     engine.destroy(splash);
@@ -62,7 +70,7 @@ TEST_F(AbilityWiringTest, DeathRemovesActiveAbilitiesAndKeepsThePassives) {
     BaseBehaviour& record = unit.addComponent<BaseBehaviour>();
     engine.step();
     EXPECT_EQ(record.stompScript, stomp);
-    EXPECT_EQ(record.critScript, crit);
+    EXPECT_EQ(record.critScript.get(), crit.get());
     record.OnDamage(DamageType::Chaos, 100, nullptr);
     EXPECT_TRUE(record.alreadyDiedOnce);
     engine.step();
