@@ -10,14 +10,14 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/ui/world_text.h"
 
 namespace kw {
 
 void WorkerBehaviour::describe(TypeBuilder<WorkerBehaviour>& t) {
     t.field("handler", &WorkerBehaviour::handler)
-        .field("destination", &WorkerBehaviour::destination)
-        .field("speed", &WorkerBehaviour::speed)
+        .field("agent", &WorkerBehaviour::agent)
         .field("mineral", &WorkerBehaviour::mineral)
         .field("workerspawner", &WorkerBehaviour::workerspawner)
         .field("animation", &WorkerBehaviour::animation)
@@ -33,10 +33,11 @@ void WorkerBehaviour::describe(TypeBuilder<WorkerBehaviour>& t) {
 
 namespace {
 
-// The engine's vector equality: equal within a very small tolerance.
+// Vector equality for positions: the crowd puts an arrived agent exactly on its path's end, and
+// the worker's position passes through its spot's transform, which may round it by a few ulps.
 bool samePosition(glm::vec3 a, glm::vec3 b) {
     glm::vec3 d = a - b;
-    return glm::dot(d, d) < 1e-10f;
+    return glm::dot(d, d) < 1e-6f;
 }
 
 }  // namespace
@@ -44,6 +45,7 @@ bool samePosition(glm::vec3 a, glm::vec3 b) {
 void WorkerBehaviour::start() {
     timeToNextTick = timeBetweenMineralTicks;
     animation = gameObject().getComponent<Animator>();
+    agent = gameObject().getComponent<NavAgent>();
     Engine& e = engine();
     workerspawner = e.find("WorkerSpawner");
     GameObject* panel = e.find("ResourcePanel");
@@ -69,27 +71,34 @@ void WorkerBehaviour::start() {
     }
     if (animation)
         animation->setBool("walk", true);
-    destination = mineral->transform().position();
+    NavAgent* walker = agent.get();
+    if (!walker || !walker->setDestination(mineral->transform().position()) || !walker->hasPath()) {
+        // A worker that cannot walk to its spot would never bring ore: it is put there.
+        log::warning("{}: no path to {}; the worker is put on its spot", gameObject().path(),
+                     mineral->path());
+        standOnSpot();
+    }
     startRoutine("Walking", Walking());
+}
+
+void WorkerBehaviour::standOnSpot() {
+    if (NavAgent* walker = agent.get())
+        walker->setEnabled(false);
+    transform().setLocalPosition(glm::vec3(0.0f));
 }
 
 Routine WorkerBehaviour::Walking() {
     for (;;) {
-        glm::vec3 here = transform().position();
-        if (samePosition(here, destination)) {
+        const NavAgent* walker = agent.get();
+        const bool walking = walker && walker->isActiveAndEnabled();
+        if (!walking || samePosition(transform().position(), walker->destination())) {
+            standOnSpot();
             if (animation)
                 animation->setBool("fightning", true);
             startRoutine("Working", Working());
             co_await nextFrame();
             co_return;
         }
-        glm::vec3 toGo = destination - here;
-        float step = speed * deltaTime();
-        float distance = glm::length(toGo);
-        if (distance <= step)
-            transform().setLocalPosition(glm::vec3(0.0f));  // exactly on the spot, its child
-        else
-            transform().setPosition(here + toGo / distance * step);
         co_await nextFrame();
     }
 }

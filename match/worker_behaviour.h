@@ -1,23 +1,22 @@
 // A worker: walks to a free mine spot, then brings ore every few seconds for the whole match.
 #pragma once
 
-#include <glm/vec3.hpp>
-
 #include "platform/core/component_type.h"
 
 namespace kw {
 
 class Animator;
+class NavAgent;
 class ResourceHandler;
 
 // Made by ResourceHandler.AddWorker at "WorkerSpawner". It takes the first mine spot (a child of
 // "WorkerSpawner") that has no child by becoming that spot's child, so a spot holds one worker.
-// Until the navigation surface exists the walk is a straight line at `speed`.
+// It walks there on the navigation mesh with its own NavAgent; once there it leaves the crowd
+// and stands exactly on the spot, so that a working worker costs the crowd nothing.
 class WorkerBehaviour : public Component {
 public:
     Ref<ResourceHandler> handler;
-    glm::vec3 destination{0.0f};
-    float speed = 20.0f;  // world units per second of the straight walk
+    Ref<NavAgent> agent;
     Ref<GameObject> mineral;
     Ref<GameObject> workerspawner;
     Ref<Animator> animation;
@@ -31,13 +30,14 @@ public:
     static void describe(TypeBuilder<WorkerBehaviour>& t);
 
     void start() override;
-    // Moves toward the mine spot each frame; on arrival starts Working and ends a frame later.
+    // Watches the walk each frame; on arrival starts Working and ends a frame later.
     Routine Walking();
     // One tick on arrival, then one every `timeBetweenMineralTicks` seconds of game time.
     Routine Working();
 
 private:
     void tick();
+    void standOnSpot();
 };
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 #include "app/runtime/game_runtime.h"
 #include "match/resource_handler.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 #include "units/base_behaviour.h"
 
 namespace {
@@ -51,9 +52,22 @@ struct Fight {
 void BM_FightFrame(benchmark::State& state) {
     Fight fight(static_cast<int>(state.range(0)));
     Engine& e = fight.runtime->engine();
+    PhysicsWorld* physics = e.system<PhysicsWorld>();
+    const uint64_t passes = physics->refreshPasses();
+    const uint64_t queries = physics->overlapQueries();
+    const uint64_t found = physics->overlapResults();
     for (auto _ : state)
         e.step();
     state.counters["units"] = static_cast<double>(state.range(0));
+    // Per frame: the scan passes (every overlap query of a fight is one), the bodies they found,
+    // and the passes that re-checked every collider's bounds. Scans grow with the units; the
+    // bodies per scan with how crowded the lane is around them.
+    auto perFrame = [](uint64_t n) {
+        return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["scans"] = perFrame(physics->overlapQueries() - queries);
+    state.counters["found"] = perFrame(physics->overlapResults() - found);
+    state.counters["refreshes"] = perFrame(physics->refreshPasses() - passes);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FightFrame)

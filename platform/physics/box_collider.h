@@ -18,7 +18,7 @@ public:
 
     ColliderShapeFields shapeFields() const override {
         ColliderShapeFields f;
-        f.kind = ShapeKind::Box;
+        f.kind = CollisionShapeKind::Box;
         f.center = center;
         f.size = size;
         return f;

@@ -23,7 +23,7 @@ public:
 
     ColliderShapeFields shapeFields() const override {
         ColliderShapeFields f;
-        f.kind = ShapeKind::Capsule;
+        f.kind = CollisionShapeKind::Capsule;
         f.center = center;
         f.radius = radius;
         f.height = height;

@@ -57,13 +57,13 @@ WorldShape Collider::worldShape(const glm::mat4& m) const {
     }
     glm::vec3 origin(m * glm::vec4(f.center, 1.0f));
     switch (f.kind) {
-        case ShapeKind::Sphere:
+        case CollisionShapeKind::Sphere:
             return WorldShape::sphere(origin,
                                       std::abs(f.radius) * std::max({scale.x, scale.y, scale.z}));
-        case ShapeKind::Box:
+        case CollisionShapeKind::Box:
             return WorldShape::box(origin, glm::abs(f.size) * 0.5f * scale,
                                    glm::mat3(axis[0], axis[1], axis[2]));
-        case ShapeKind::Capsule: {
+        case CollisionShapeKind::Capsule: {
             int k = static_cast<int>(f.direction);
             float radius = std::abs(f.radius) * std::max(scale[(k + 1) % 3], scale[(k + 2) % 3]);
             float half = std::max(0.0f, std::abs(f.height) * scale[k] * 0.5f - radius);

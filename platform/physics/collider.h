@@ -28,7 +28,7 @@ struct EnumNames<Axis> {
 // The values of a collider that decide its world shape; the world keeps a copy of them to notice
 // edits.
 struct ColliderShapeFields {
-    ShapeKind kind = ShapeKind::Sphere;
+    CollisionShapeKind kind = CollisionShapeKind::Sphere;
     glm::vec3 center{0.0f};
     glm::vec3 size{0.0f};  // boxes
     float radius = 0.0f;   // spheres and capsules

@@ -24,6 +24,18 @@ bool normalized(const Ray& ray, Ray& out) {
     return true;
 }
 
+// Whether a body with these bounds lies wholly inside the shape, so that it overlaps without
+// the exact test: cheap for a box (the bounds' enclosing ball against the box's own axes), and
+// a trigger over the whole ground encloses nearly every unit on it.
+bool encloses(const WorldShape& shape, const Aabb& bounds) {
+    if (shape.kind != CollisionShapeKind::Box)
+        return false;
+    const glm::vec3 centre = (bounds.min + bounds.max) * 0.5f;
+    const float reach = glm::length(bounds.max - centre);
+    const glm::vec3 local = glm::transpose(shape.axes) * (centre - shape.center);
+    return glm::all(glm::lessThanEqual(glm::abs(local) + reach, shape.halfExtents));
+}
+
 bool byCreation(const Collider* a, const Collider* b) {
     return a->creationOrder() < b->creationOrder();
 }
@@ -46,8 +58,8 @@ bool PhysicsWorld::findable(const Collider& c) {
     if (!c.isActiveAndEnabled())
         return false;
     // Destroying an object takes its children with it at the frame's end.
-    for (const GameObject* o = &c.gameObject(); o; o = o->parent())
-        if (o->isPendingDestroy())
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->gameObject().isPendingDestroy())
             return false;
     return true;
 }
@@ -212,6 +224,7 @@ void PhysicsWorld::update(uint32_t id, bool force) {
 void PhysicsWorld::refresh() {
     if (!adopted_)
         adoptExisting();
+    ++refreshPasses_;
     for (uint32_t id = 0; id < proxies_.size(); ++id)
         if (hot_[id].live)
             update(id, false);
@@ -357,7 +370,7 @@ void PhysicsWorld::forEachAlongRay(const Ray& ray, float maxDistance, uint32_t s
 size_t PhysicsWorld::overlapShape(const WorldShape& shape, std::vector<Collider*>& out,
                                   uint32_t layerMask) {
     ensureFresh();
-    const bool ball = shape.kind == ShapeKind::Sphere;
+    const bool ball = shape.kind == CollisionShapeKind::Sphere;
     Aabb bounds = inflated(boundsOf(shape), kContactSlop);
     forEachNear(bounds, layerMask, settings_.queriesHitTriggers, [&](uint32_t id) {
         const Body& body = bodies_[id];
@@ -367,6 +380,8 @@ size_t PhysicsWorld::overlapShape(const WorldShape& shape, std::vector<Collider*
             mark(body.rank);
     });
     emitMarked(out);
+    ++overlapQueries_;
+    overlapResults_ += out.size();
     return out.size();
 }
 
@@ -377,19 +392,22 @@ void PhysicsWorld::mark(uint32_t rank) {
     lastMarked_ = std::max(lastMarked_, word);
 }
 
-void PhysicsWorld::emitMarked(std::vector<Collider*>& out) {
-    out.clear();
+template <class Each>
+void PhysicsWorld::forEachMarked(Each&& each) {
     if (firstMarked_ == SIZE_MAX)
         return;
     for (size_t w = firstMarked_; w <= lastMarked_; ++w) {
-        for (uint64_t bits = marks_[w]; bits != 0; bits &= bits - 1) {
-            size_t rank = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-            out.push_back(ordered_[rank].collider);
-        }
+        for (uint64_t bits = marks_[w]; bits != 0; bits &= bits - 1)
+            each(ordered_[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
         marks_[w] = 0;
     }
     firstMarked_ = SIZE_MAX;
     lastMarked_ = 0;
+}
+
+void PhysicsWorld::emitMarked(std::vector<Collider*>& out) {
+    out.clear();
+    forEachMarked([&out](const Placed& p) { out.push_back(p.collider); });
 }
 
 size_t PhysicsWorld::overlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
@@ -464,32 +482,39 @@ void PhysicsWorld::onTriggers(Engine&) {
     current_.clear();
     entered_.clear();
     exited_.clear();
+    // pairs_ is sorted, and current_ grows in the same order (triggers, then their bodies, in
+    // creation order), so one cursor walks pairs_ once for all the triggers: a ground-sized
+    // trigger that holds every unit costs a pass over them, not a sort and a search per unit.
+    auto known = pairs_.begin();
     for (uint32_t tid : triggers_) {
         const Proxy& tp = proxies_[tid];
         if (!findable(*tp.collider))
             continue;
         const GameObject* owner = &tp.collider->gameObject();
         const WorldShape& shape = bodies_[tid].shape;
-        candidates_.clear();
         forEachNear(inflated(hot_[tid].bounds, kContactSlop), kAllLayers, false, [&](uint32_t id) {
+            if (!encloses(shape, hot_[id].bounds) && !overlaps(shape, bodies_[id].shape))
+                return;
             const Collider* c = proxies_[id].collider;
-            if (&c->gameObject() != owner && overlaps(shape, bodies_[id].shape) && findable(*c))
-                candidates_.push_back(id);
+            if (&c->gameObject() != owner && findable(*c))
+                mark(bodies_[id].rank);
         });
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [this](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });
-        for (uint32_t id : candidates_) {
-            Pair pair{tp.order, proxies_[id].order, tp.collider, proxies_[id].collider};
-            current_.push_back(pair);
-            if (!std::binary_search(pairs_.begin(), pairs_.end(), pair))
+        forEachMarked([&](const Placed& body) {
+            Pair pair{tp.order, proxies_[body.id].order, tp.collider, body.collider};
+            while (known != pairs_.end() && *known < pair)
+                ++known;
+            if (known == pairs_.end() || !(*known == pair))
                 entered_.push_back({pair.triggerRef, pair.bodyRef});
-        }
+            current_.push_back(std::move(pair));
+        });
     }
-    // Triggers and their bodies were visited in creation order, so current_ is sorted. A pair
-    // that no longer overlaps exits only if both of its colliders can still be found; one that
-    // was destroyed, disabled or deactivated just drops out.
+    // A pair that no longer overlaps exits only if both of its colliders can still be found; one
+    // that was destroyed, disabled or deactivated just drops out.
+    auto still = current_.begin();
     for (const Pair& was : pairs_) {
-        if (std::binary_search(current_.begin(), current_.end(), was))
+        while (still != current_.end() && *still < was)
+            ++still;
+        if (still != current_.end() && *still == was)
             continue;
         Collider* trigger = was.triggerRef.get();
         Collider* body = was.bodyRef.get();

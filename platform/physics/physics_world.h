@@ -94,6 +94,12 @@ public:
     void onTriggers(Engine& engine) override;
 
     size_t colliderCount() const { return liveProxies_; }
+    // Counters for tests and benchmarks: passes that re-checked the bounds of every collider
+    // (one per query that followed a transform change), overlap queries, and the colliders
+    // those queries returned.
+    uint64_t refreshPasses() const { return refreshPasses_; }
+    uint64_t overlapQueries() const { return overlapQueries_; }
+    uint64_t overlapResults() const { return overlapResults_; }
     // How many trigger-body pairs overlapped at the last check.
     size_t overlappingPairs() const { return pairs_.size(); }
 
@@ -156,9 +162,12 @@ private:
     uint32_t nextStamp();
     static bool findable(const Collider& c);
     bool accepts(const Hot& h, uint32_t layerMask) const;
-    // Marks a hit; emitMarked then lists the marked colliders in creation order and clears them.
+    // Marks a hit; emitMarked then lists the marked colliders in creation order and clears them,
+    // forEachMarked calls each(const Placed&) for them in that order and clears them.
     void mark(uint32_t rank);
     void emitMarked(std::vector<Collider*>& out);
+    template <class Each>
+    void forEachMarked(Each&& each);
     void rerank(size_t from);
     // Calls visit(id) once for every proxy on the layers whose bounds overlap `bounds` on the
     // ground plane (height is left to the caller's exact test).
@@ -183,10 +192,12 @@ private:
     bool structureChanged_ = true;
     uint64_t refreshedChanges_ = 0;
     int64_t refreshedFrame_ = -1;
+    uint64_t refreshPasses_ = 0;
+    uint64_t overlapQueries_ = 0;
+    uint64_t overlapResults_ = 0;
 
     std::vector<Pair> pairs_;  // overlapping at the last check, sorted
     std::vector<Pair> current_;
-    std::vector<uint32_t> candidates_;
     // Live proxies in creation order, and one bit per place: a query marks its hits here and
     // reads them back in order, which costs a word per 64 colliders instead of a sort.
     std::vector<Placed> ordered_;

@@ -62,14 +62,23 @@ float pointBoxDistSq(glm::vec3 p, const WorldShape& box) {
 }
 
 // The squared distance from a point on the segment to the box is convex along the segment, so a
-// golden-section search finds its minimum; 48 steps narrow the parameter to about 1e-10.
-float segmentBoxDistSq(glm::vec3 a, glm::vec3 b, const WorldShape& box) {
+// golden-section search finds its minimum; 48 steps narrow the parameter to about 1e-10. The
+// search stops at the first point found within `enough` (a test only needs to know that one
+// exists): the ends come first, as a unit standing on a ground-sized box touches it with its
+// lower end, and would otherwise cost the whole search in every trigger check.
+float segmentBoxDistSq(glm::vec3 a, glm::vec3 b, const WorldShape& box, float enough = -1.0f) {
     constexpr float kRatio = 0.6180339887f;
     auto at = [&](float t) { return pointBoxDistSq(a + (b - a) * t, box); };
+    const float atA = at(0.0f);
+    if (atA <= enough)
+        return atA;
+    const float atB = at(1.0f);
+    if (atB <= enough)
+        return atB;
     float lo = 0.0f, hi = 1.0f;
     float x1 = hi - kRatio * (hi - lo), x2 = lo + kRatio * (hi - lo);
     float f1 = at(x1), f2 = at(x2);
-    for (int i = 0; i < 48 && f1 > 0.0f && f2 > 0.0f; ++i) {
+    for (int i = 0; i < 48 && f1 > 0.0f && f2 > 0.0f && f1 > enough && f2 > enough; ++i) {
         if (f1 < f2) {
             hi = x2;
             x2 = x1;
@@ -84,7 +93,7 @@ float segmentBoxDistSq(glm::vec3 a, glm::vec3 b, const WorldShape& box) {
             f2 = at(x2);
         }
     }
-    return std::min({f1, f2, at(0.0f), at(1.0f)});
+    return std::min({f1, f2, atA, atB});
 }
 
 // Separating-axis test for two oriented boxes: the three face axes of each and the nine cross
@@ -126,9 +135,13 @@ bool boxBox(const WorldShape& x, const WorldShape& y) {
     return true;
 }
 
-bool within(float distSq, float reach) {
+float reachSq(float reach) {
     float r = reach + kContactSlop;
-    return distSq <= r * r;
+    return r * r;
+}
+
+bool within(float distSq, float reach) {
+    return distSq <= reachSq(reach);
 }
 
 bool raySphere(glm::vec3 center, float radius, const Ray& ray, float& distance) {
@@ -214,7 +227,7 @@ bool rayCapsule(const WorldShape& cap, const Ray& ray, float& distance) {
 
 WorldShape WorldShape::sphere(glm::vec3 center, float radius) {
     WorldShape s;
-    s.kind = ShapeKind::Sphere;
+    s.kind = CollisionShapeKind::Sphere;
     s.center = center;
     s.radius = radius;
     return s;
@@ -226,7 +239,7 @@ WorldShape WorldShape::box(glm::vec3 center, glm::vec3 halfExtents, glm::quat ro
 
 WorldShape WorldShape::box(glm::vec3 center, glm::vec3 halfExtents, const glm::mat3& axes) {
     WorldShape s;
-    s.kind = ShapeKind::Box;
+    s.kind = CollisionShapeKind::Box;
     s.center = center;
     s.halfExtents = glm::abs(halfExtents);
     s.axes = axes;
@@ -235,7 +248,7 @@ WorldShape WorldShape::box(glm::vec3 center, glm::vec3 halfExtents, const glm::m
 
 WorldShape WorldShape::capsule(glm::vec3 a, glm::vec3 b, float radius) {
     WorldShape s;
-    s.kind = ShapeKind::Capsule;
+    s.kind = CollisionShapeKind::Capsule;
     s.a = a;
     s.b = b;
     s.center = (a + b) * 0.5f;
@@ -245,15 +258,15 @@ WorldShape WorldShape::capsule(glm::vec3 a, glm::vec3 b, float radius) {
 
 Aabb boundsOf(const WorldShape& s) {
     switch (s.kind) {
-        case ShapeKind::Sphere:
+        case CollisionShapeKind::Sphere:
             return {s.center - s.radius, s.center + s.radius};
-        case ShapeKind::Box: {
+        case CollisionShapeKind::Box: {
             glm::vec3 extent = glm::abs(s.axes[0]) * s.halfExtents.x +
                                glm::abs(s.axes[1]) * s.halfExtents.y +
                                glm::abs(s.axes[2]) * s.halfExtents.z;
             return {s.center - extent, s.center + extent};
         }
-        case ShapeKind::Capsule:
+        case CollisionShapeKind::Capsule:
             return {glm::min(s.a, s.b) - s.radius, glm::max(s.a, s.b) + s.radius};
     }
     return {};
@@ -264,22 +277,22 @@ bool overlaps(const WorldShape& x, const WorldShape& y) {
     if (static_cast<int>(x.kind) > static_cast<int>(y.kind))
         return overlaps(y, x);
     switch (x.kind) {
-        case ShapeKind::Sphere:
+        case CollisionShapeKind::Sphere:
             switch (y.kind) {
-                case ShapeKind::Sphere:
+                case CollisionShapeKind::Sphere:
                     return within(lengthSq(x.center - y.center), x.radius + y.radius);
-                case ShapeKind::Box:
+                case CollisionShapeKind::Box:
                     return within(pointBoxDistSq(x.center, y), x.radius);
-                case ShapeKind::Capsule:
+                case CollisionShapeKind::Capsule:
                     return within(lengthSq(x.center - closestOnSegment(x.center, y.a, y.b)),
                                   x.radius + y.radius);
             }
             break;
-        case ShapeKind::Box:
-            if (y.kind == ShapeKind::Box)
+        case CollisionShapeKind::Box:
+            if (y.kind == CollisionShapeKind::Box)
                 return boxBox(x, y);
-            return within(segmentBoxDistSq(y.a, y.b, x), y.radius);
-        case ShapeKind::Capsule:
+            return within(segmentBoxDistSq(y.a, y.b, x, reachSq(y.radius)), y.radius);
+        case CollisionShapeKind::Capsule:
             return within(segmentSegmentDistSq(x.a, x.b, y.a, y.b), x.radius + y.radius);
     }
     return false;
@@ -288,15 +301,16 @@ bool overlaps(const WorldShape& x, const WorldShape& y) {
 bool intersectRay(const WorldShape& shape, const Ray& ray, float maxDistance, float& distance) {
     float t = 0.0f;
     bool hit = false;
-    if (shape.kind == ShapeKind::Box) {
+    if (shape.kind == CollisionShapeKind::Box) {
         hit = rayBox(shape, ray, maxDistance, t);
     } else {
         // The quadratics lose precision far from the shape; start the ray just short of it.
         float reach = shape.radius + 0.5f * std::sqrt(lengthSq(shape.b - shape.a));
         float skip = std::max(0.0f, glm::dot(shape.center - ray.origin, ray.direction) - reach);
         Ray near{ray.at(skip), ray.direction};
-        hit = shape.kind == ShapeKind::Sphere ? raySphere(shape.center, shape.radius, near, t)
-                                              : rayCapsule(shape, near, t);
+        hit = shape.kind == CollisionShapeKind::Sphere
+                  ? raySphere(shape.center, shape.radius, near, t)
+                  : rayCapsule(shape, near, t);
         t += skip;
     }
     if (!hit || t > maxDistance)

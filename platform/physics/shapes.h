@@ -11,7 +11,7 @@
 
 namespace kw {
 
-enum class ShapeKind : uint8_t { Sphere, Box, Capsule };
+enum class CollisionShapeKind : uint8_t { Sphere, Box, Capsule };
 
 // Shapes closer than this count as touching, so that exact contact is found despite rounding.
 inline constexpr float kContactSlop = 1e-4f;
@@ -28,7 +28,7 @@ struct Aabb {
 // columns, the box's local x, y, z) and `halfExtents`; a capsule the segment `a`-`b` and
 // `radius` (`center` is the segment's middle).
 struct WorldShape {
-    ShapeKind kind = ShapeKind::Sphere;
+    CollisionShapeKind kind = CollisionShapeKind::Sphere;
     glm::vec3 center{0.0f};
     float radius = 0.0f;
     glm::vec3 halfExtents{0.0f};
@@ -50,9 +50,9 @@ bool overlaps(const WorldShape& x, const WorldShape& y);
 // The same for a ball against a shape; inline, as the units' scans are made of these.
 inline bool ballOverlaps(glm::vec3 center, float radius, const WorldShape& s) {
     glm::vec3 d;
-    if (s.kind == ShapeKind::Sphere) {
+    if (s.kind == CollisionShapeKind::Sphere) {
         d = center - s.center;
-    } else if (s.kind == ShapeKind::Capsule) {
+    } else if (s.kind == CollisionShapeKind::Capsule) {
         glm::vec3 ab = s.b - s.a;
         float len = glm::dot(ab, ab);
         float t = len > 1e-12f ? glm::clamp(glm::dot(center - s.a, ab) / len, 0.0f, 1.0f) : 0.0f;

@@ -18,7 +18,7 @@ public:
 
     ColliderShapeFields shapeFields() const override {
         ColliderShapeFields f;
-        f.kind = ShapeKind::Sphere;
+        f.kind = CollisionShapeKind::Sphere;
         f.center = center;
         f.radius = radius;
         return f;

@@ -1,5 +1,7 @@
 // The match flow of a single-player match: first start, build phases, wave starts and ends,
 // the grid swap, the premature start, the camera screens and the best wave.
+#include <map>
+
 #include "match_fixture.h"
 
 #include "platform/settings/settings_store.h"
@@ -132,11 +134,26 @@ TEST_F(MatchFlowTest, AWaveSpawnsItsTableEntryScaledByDifficultyAtWholeOffsets) 
     EXPECT_EQ(message(), "Wave number 21 started, spawning 24 Wyverns");
     EXPECT_EQ(bank().MinionsLeft(), 5) << "the first step spawns spawnInterval minions at once";
     EXPECT_EQ(textOf("/Main UI/ResourcePanel/WaveInfo/WaveNumberText"), "21");
-    engine().advance(1);
+    // Minions walk off once they have a path, so each one's spawn point is read in the frame
+    // it first appears.
+    std::map<const GameObject*, glm::vec3> spawnedAt;
+    auto recordNewcomers = [&] {
+        for (GameObject* w : minionsNamed("Wyvern"))
+            spawnedAt.try_emplace(w, w->transform().position());
+    };
+    recordNewcomers();
+    for (int frame = 0; frame < 60; ++frame) {
+        engine().step();
+        recordNewcomers();
+    }
     EXPECT_EQ(bank().MinionsLeft(), 10);
-    engine().advance(10);
+    for (int frame = 0; frame < 600; ++frame) {
+        engine().step();
+        recordNewcomers();
+    }
     std::vector<GameObject*> wyverns = minionsNamed("Wyvern");
     ASSERT_EQ(wyverns.size(), 24u);
+    ASSERT_EQ(spawnedAt.size(), 24u);
     EXPECT_EQ(bank().MinionsLeft(), 24);
     EXPECT_EQ(textOf("/Main UI/ResourcePanel/WaveInfo/MinionsLeft"), "24");
 
@@ -147,7 +164,7 @@ TEST_F(MatchFlowTest, AWaveSpawnsItsTableEntryScaledByDifficultyAtWholeOffsets) 
         EXPECT_FLOAT_EQ(unit.baseDamage, original.baseDamage * 1.2f);
         EXPECT_FLOAT_EQ(unit.maxHitPoint, original.maxHitPoint * 1.2f);
         EXPECT_FLOAT_EQ(unit.hitpoint, unit.maxHitPoint) << "every minion starts at full health";
-        const glm::vec3 offset = w->transform().position() - area;
+        const glm::vec3 offset = spawnedAt.at(w) - area;
         EXPECT_EQ(offset.x, std::floor(offset.x));
         EXPECT_EQ(offset.z, std::floor(offset.z));
         EXPECT_GE(offset.x, -14);

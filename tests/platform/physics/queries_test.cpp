@@ -247,6 +247,27 @@ TEST_F(QueriesTest, ACollidersNewPlaceIsSeenByTheNextQueryOfTheSameFrame) {
     EXPECT_EQ(inSphere({12, 0, 0}, 1), Names{}) << "nothing left at an old place";
 }
 
+TEST_F(QueriesTest, BoundsAreReCheckedOnlyAfterAMoveAndQueriesCountWhatTheyFind) {
+    SphereCollider& mover = ball("mover", {0, 0, 0});
+    ball("a", {3, 0, 0});
+    ball("b", {40, 0, 0});
+    engine.step();
+    inSphere({0, 0, 0}, 5);
+    const uint64_t passes = world.refreshPasses();
+    const uint64_t queries = world.overlapQueries();
+    const uint64_t results = world.overlapResults();
+    // Nothing moved: a crowd of scans in one frame costs no re-check of every collider.
+    EXPECT_EQ(inSphere({0, 0, 0}, 5), (Names{"mover", "a"}));
+    EXPECT_EQ(inSphere({40, 0, 0}, 1), Names{"b"});
+    EXPECT_EQ(world.refreshPasses(), passes);
+    mover.transform().setPosition({40, 0, 0});
+    EXPECT_EQ(inSphere({40, 0, 0}, 1), (Names{"mover", "b"}));
+    EXPECT_EQ(inSphere({0, 0, 0}, 5), Names{"a"});
+    EXPECT_EQ(world.refreshPasses(), passes + 1) << "one pass for the move, not one a query";
+    EXPECT_EQ(world.overlapQueries(), queries + 4);
+    EXPECT_EQ(world.overlapResults(), results + 6);
+}
+
 TEST_F(QueriesTest, MovingAParentMovesItsChildrensColliders) {
     GameObject& squad = engine.createObject("squad");
     ball("member", {2, 0, 0}, 0.5f, &squad);

@@ -39,6 +39,7 @@ TEST(ShapeOverlap, EveryPairOfShapesIncludingContactAndNearMisses) {
     const WorldShape unitBox = box({0, 0, 0}, {1, 1, 1});
     const WorldShape turnedBox = box({0, 0, 0}, {1, 1, 1}, yaw(45));  // corner at x = √2
     const WorldShape post = capsule({0, -1, 0}, {0, 1, 0}, 0.5f);
+    const WorldShape slab = box({0, -0.5f, 0}, {210, 0.5f, 310});  // top face at y = 0
     const OverlapCase cases[] = {
         {"spheres apart", sphere({0, 0, 0}, 1), sphere({3.01f, 0, 0}, 2), false},
         {"spheres touching", sphere({0, 0, 0}, 1), sphere({3, 0, 0}, 2), true},
@@ -70,6 +71,10 @@ TEST(ShapeOverlap, EveryPairOfShapesIncludingContactAndNearMisses) {
         {"diagonal capsule through box", unitBox, capsule({3.3f, 0, -1}, {-1, 0, 3.3f}, 0.3f),
          true},
         {"capsule through box", unitBox, capsule({-5, 0, 0}, {5, 0, 0}, 0.1f), true},
+        // Units standing on a ground-sized slab, touching it with one end or just clear of it.
+        {"capsule standing on slab", slab, capsule({3, 0.5f, 7}, {3, 1.5f, 7}, 0.5f), true},
+        {"capsule hanging onto slab", slab, capsule({3, 1.5f, 7}, {3, 0.5f, 7}, 0.5f), true},
+        {"capsule above slab", slab, capsule({3, 0.51f, 7}, {3, 1.5f, 7}, 0.5f), false},
         {"capsules crossing", post, capsule({-2, 0, 0.9f}, {2, 0, 0.9f}, 0.4f), true},
         {"capsules crossing apart", post, capsule({-2, 0, 0.91f}, {2, 0, 0.91f}, 0.4f), false},
         {"parallel capsules touching", post, capsule({1, -1, 0}, {1, 1, 0}, 0.5f), true},
@@ -85,14 +90,14 @@ TEST(ShapeOverlap, EveryPairOfShapesIncludingContactAndNearMisses) {
 // Reference distance from a point to a shape, written independently of the library.
 float distanceTo(glm::vec3 p, const WorldShape& s) {
     switch (s.kind) {
-        case ShapeKind::Sphere:
+        case CollisionShapeKind::Sphere:
             return std::max(0.0f, glm::length(p - s.center) - s.radius);
-        case ShapeKind::Box: {
+        case CollisionShapeKind::Box: {
             glm::vec3 local(glm::dot(p - s.center, s.axes[0]), glm::dot(p - s.center, s.axes[1]),
                             glm::dot(p - s.center, s.axes[2]));
             return glm::length(glm::max(glm::abs(local) - s.halfExtents, glm::vec3(0.0f)));
         }
-        case ShapeKind::Capsule: {
+        case CollisionShapeKind::Capsule: {
             glm::vec3 ab = s.b - s.a;
             float t = glm::dot(ab, ab) > 0 ? glm::dot(p - s.a, ab) / glm::dot(ab, ab) : 0.0f;
             t = std::clamp(t, 0.0f, 1.0f);

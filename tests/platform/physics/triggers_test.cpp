@@ -179,3 +179,41 @@ TEST_F(TriggersTest, DestroyingATriggerOrBodyMidOverlapDropsThePair) {
 
 }  // namespace
 }  // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+TEST_F(TriggersTest, AGroundSizedTriggerTracksACrowdStandingOnItAlongsideSmallerOnes) {
+    // The whole ground as one flat trigger, as the tap surface is, and a gate within it.
+    BoxCollider& ground = gate("ground", {0, -0.5f, 0}, {400, 1, 600});
+    gate("gate", {16, 1, 0});
+    std::vector<SphereCollider*> crowd;
+    for (int i = 0; i < 6; ++i)
+        crowd.push_back(&ball(fmt::format("u{}", i), {static_cast<float>(i) * 8, 0.5f, 0}));
+    engine.step();
+    EXPECT_EQ(rung(),
+              (std::vector<std::string>{"ground/bell: u0", "ground/bell: u1", "ground/bell: u2",
+                                        "ground/bell: u3", "ground/bell: u4", "ground/bell: u5",
+                                        "gate/bell: u2"}));
+    engine.step(3);
+    EXPECT_EQ(rung(), std::vector<std::string>{}) << "standing inside rings nothing more";
+    // Two step off the ground, one walks into the gate, the rest stay.
+    crowd[1]->transform().setPosition({8, 5, 0});
+    crowd[4]->transform().setPosition({32, 5, 0});
+    crowd[3]->transform().setPosition({17, 0.5f, 0});
+    engine.step();
+    EXPECT_EQ(rung(), (std::vector<std::string>{"ground/bell left: u1", "ground/bell left: u4",
+                                                "gate/bell: u3"}));
+    crowd[1]->transform().setPosition({8, 0.5f, 0});
+    ground.setEnabled(false);
+    engine.step();
+    EXPECT_EQ(rung(), std::vector<std::string>{}) << "a disabled trigger drops its pairs";
+    ground.setEnabled(true);
+    engine.step();
+    EXPECT_EQ(rung(),
+              (std::vector<std::string>{"ground/bell: u0", "ground/bell: u1", "ground/bell: u2",
+                                        "ground/bell: u3", "ground/bell: u5"}));
+}
+
+}  // namespace
+}  // namespace kw::test
