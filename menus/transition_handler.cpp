@@ -1,8 +1,9 @@
-// Clearing pending camera moves.
+// Camera moves on swipes.
 #include "menus/transition_handler.h"
 
 #include "match/click_handler.h"
 #include "match/game_flow_script.h"
+#include "menus/swipe_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 
@@ -17,6 +18,35 @@ void TransitionHandler::describe(TypeBuilder<TransitionHandler>& t) {
 
 void TransitionHandler::start() {
     lookUp();
+}
+
+void TransitionHandler::update() {
+    const char* trigger = nullptr;
+    switch (SwipeManager::swipeDirection) {
+        case Swipe::Up:
+            trigger = "SwipeUp";
+            break;
+        case Swipe::Down:
+            trigger = "SwipeDown";
+            break;
+        case Swipe::Left:
+            trigger = "SwipeLeft";
+            break;
+        case Swipe::Right:
+            trigger = "SwipeRight";
+            break;
+        case Swipe::None:
+            return;
+    }
+    ResetTriggers();
+    if (GameFlowScript* flow = gameFlow.get()) {
+        flow->CameraMoveTime(kSwipeMoveTime);
+        // A downward swipe on the build screen offers the start-the-wave-now button.
+        if (SwipeManager::swipeDirection == Swipe::Down)
+            flow->NextWaveSwipe(true);
+    }
+    if (Animator* a = animator.get())
+        a->setTrigger(trigger);
 }
 
 void TransitionHandler::lookUp() {

@@ -1,11 +1,17 @@
 // One drawn frame at 1280x720 with 300 low-poly units on a lane, shadows and interface, through
-// whatever GL the machine has (Mesa's llvmpipe on a machine without a GPU).
+// whatever GL the machine has (Mesa's llvmpipe on a machine without a GPU): in a plain scene, and
+// in the game's own match scene.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include <fmt/format.h>
 
+#include "app/console/console.h"
+#include "app/runtime/game_runtime.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/render/game_window.h"
@@ -32,8 +38,9 @@ std::string unitsScene(int count, bool shadows) {
          "children": [{"name": "Gold", "components": [{"type": "Text", "text": "Gold 1250   Ore 80   Wave 12",
            "fontSize": 40, "alignment": "Center"}]}]}]})";
     for (int i = 0; i < count; ++i) {
-        float x = -20.0f + static_cast<float>(i % 10) * 4.4f;
-        float z = 4.0f + static_cast<float>(i / 10) * 4.0f;
+        // 15 abreast in 20 ranks: the whole crowd stays in the camera's view.
+        float x = -20.0f + static_cast<float>(i % 15) * 2.9f;
+        float z = 4.0f + static_cast<float>(i / 15) * 3.0f;
         objects += fmt::format(R"(,
       {{"name": "Unit", "position": [{}, 0, {}], "components": [{{"type": "MeshShape", "shape": "Composite",
         "teamSlot": {}, "parts": [
@@ -83,6 +90,72 @@ BENCHMARK(BM_DrawFrame)
     ->Args({300, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
+    // The CPU column counts every thread of the process (the software rasteriser's too): on a
+    // busy machine it varies less than the wall time.
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The game's own match scene on the build screen (lane, surroundings, interface, sun) with a
+// crowd of test units fighting on the lane in front of the grid, each with its health bar.
+// Argument: the number of units.
+void BM_MatchFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    kw::WindowOptions options;
+    options.hidden = true;
+    auto window = kw::GameWindow::open(options, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    kw::RuntimeOptions runtimeOptions;
+    runtimeOptions.contentDir = KW_BENCH_CONTENT_DIR;
+    runtimeOptions.settingsFile =
+        std::filesystem::temp_directory_path() / fmt::format("kw-bench-{}.json", ::getpid());
+    kw::GameRuntime runtime(runtimeOptions);
+    kw::Engine& engine = runtime.engine();
+    auto load = engine.loadScene("GameScene");
+    engine.step();
+    if (load->failed()) {
+        state.SkipWithError(load->error().c_str());
+        return;
+    }
+    // Past the setup menu, as a match is played.
+    kw::Console console(runtime);
+    console.execute("call StartGameMenu.StartSettingsScript.StartGame");
+    const kw::GameObject* legion = engine.findTemplate("Test Archer");
+    const kw::GameObject* minion = engine.findTemplate("Test Grunt");
+    kw::GameObject* minions = engine.find("MinionsAlive");
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        const bool ours = i < count / 2;
+        const int k = ours ? i : i - count / 2, row = k / 15, column = k % 15;
+        glm::vec3 at{88.0f + static_cast<float>(column) * 3.2f, 0.0f,
+                     (ours ? 100.0f : 70.0f) - static_cast<float>(row) * 3.0f};
+        engine.instantiate(ours ? *legion : *minion, at, glm::quat(1, 0, 0, 0),
+                           ours ? nullptr : minions);
+    }
+    engine.advance(1.5);  // the camera settles, the two sides close in
+    kw::FrameStats stats;
+    double t = 0;
+    for (auto _ : state) {
+        if (!window->drawOffscreen(engine, {1280, 720}, t, error, &stats)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        t += 1.0 / 60.0;
+    }
+    state.counters["instances"] = stats.meshInstances;
+    state.counters["draws"] = stats.meshGroups;
+    state.counters["bars"] = stats.billboardQuads;
+    std::filesystem::remove(runtimeOptions.settingsFile);
+}
+BENCHMARK(BM_MatchFrame)
+    ->ArgNames({"units"})
+    ->Arg(300)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

@@ -85,8 +85,7 @@ glm::vec3 ring(float angle, glm::vec2 radius, float y) {
 }
 
 // A cylinder (topRadius = radius) or a cone (topRadius = 0) standing on y = 0.
-void lathe(Emitter& e, glm::vec2 radius, float height, float topScale) {
-    const int n = kRoundSegments;
+void lathe(Emitter& e, glm::vec2 radius, float height, float topScale, int n) {
     const float step = glm::two_pi<float>() / n;
     glm::vec3 bottomCentre{0, 0, 0}, topCentre{0, height, 0};
     for (int i = 0; i < n; ++i) {
@@ -106,8 +105,8 @@ void lathe(Emitter& e, glm::vec2 radius, float height, float topScale) {
 
 // A sphere of radii r, centred on the origin; a capsule splits it at the equator and lifts the
 // halves apart by `stretch`, the body between them becoming a cylinder band.
-void sphere(Emitter& e, glm::vec3 r, float stretch) {
-    const int s = kRoundSegments, rings = kSphereRings;
+void sphere(Emitter& e, glm::vec3 r, float stretch, MeshDetail detail) {
+    const int s = detail.segments, rings = detail.rings;
     auto point = [&](int ring, int seg, bool upperHalf) {
         float phi = glm::pi<float>() * ring / rings;         // 0 at the top pole
         float theta = glm::two_pi<float>() * (seg % s) / s;  // the seam closes exactly
@@ -152,7 +151,7 @@ void mixValue(uint64_t& h, const T& v) {
 }  // namespace
 
 void appendPrimitive(MeshData& mesh, ShapeKind kind, glm::vec3 size, const glm::mat4& transform,
-                     glm::vec4 color, float teamMask) {
+                     glm::vec4 color, float teamMask, MeshDetail detail) {
     Emitter e{mesh, transform, color, teamMask};
     glm::vec3 half = size * 0.5f;
     switch (kind) {
@@ -161,13 +160,13 @@ void appendPrimitive(MeshData& mesh, ShapeKind kind, glm::vec3 size, const glm::
             box(e, half);
             break;
         case ShapeKind::Cylinder:
-            lathe(e, {half.x, half.z}, size.y, 1.0f);
+            lathe(e, {half.x, half.z}, size.y, 1.0f, detail.segments);
             break;
         case ShapeKind::Cone:
-            lathe(e, {half.x, half.z}, size.y, 0.0f);
+            lathe(e, {half.x, half.z}, size.y, 0.0f, detail.segments);
             break;
         case ShapeKind::Sphere:
-            sphere(e, half, 0.0f);
+            sphere(e, half, 0.0f, detail);
             break;
         case ShapeKind::Capsule: {
             // Diameter from x/z, full height y; the caps are half-spheres of the radius.
@@ -175,18 +174,18 @@ void appendPrimitive(MeshData& mesh, ShapeKind kind, glm::vec3 size, const glm::
             float body = std::max(size.y - 2.0f * radius, 0.0f);
             glm::mat4 lift = glm::translate(transform, {0, body * 0.5f + radius, 0});
             Emitter lifted{mesh, lift, color, teamMask};
-            sphere(lifted, {half.x, radius, half.z}, body);
+            sphere(lifted, {half.x, radius, half.z}, body, detail);
             break;
         }
     }
 }
 
-MeshData buildMesh(const MeshShape& shape) {
+MeshData buildMesh(const MeshShape& shape, MeshDetail detail) {
     MeshData mesh;
     if (shape.shape != ShapeKind::Composite) {
         glm::mat4 t = glm::translate(glm::mat4(1.0f), shape.offset);
         appendPrimitive(mesh, shape.shape, shape.size, t, shape.color,
-                        shape.teamSlot >= 0 ? 1.0f : 0.0f);
+                        shape.teamSlot >= 0 ? 1.0f : 0.0f, detail);
         weld(mesh);
         return mesh;
     }
@@ -194,7 +193,7 @@ MeshData buildMesh(const MeshShape& shape) {
         glm::mat4 t = glm::translate(glm::mat4(1.0f), shape.offset + part.offset) *
                       glm::mat4_cast(glm::quat(glm::radians(part.rotation)));
         appendPrimitive(mesh, part.shape == ShapeKind::Composite ? ShapeKind::Box : part.shape,
-                        part.size, t, part.color, part.teamColor ? 1.0f : 0.0f);
+                        part.size, t, part.color, part.teamColor ? 1.0f : 0.0f, detail);
     }
     weld(mesh);
     return mesh;

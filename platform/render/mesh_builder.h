@@ -34,14 +34,24 @@ struct MeshData {
 inline constexpr int kRoundSegments = 8;
 inline constexpr int kSphereRings = 6;
 
+// How finely round primitives are cut. `rings` must be even (a capsule splits at the equator).
+struct MeshDetail {
+    int segments = kRoundSegments;
+    int rings = kSphereRings;
+};
+// For the shadow map: a shadow a few texels across shows no facet, and a sphere or capsule costs
+// the shadow pass well under half its triangles. The coarse rings lie inside the fine ones, so
+// a lit surface is never behind its own shadow caster.
+inline constexpr MeshDetail kShadowDetail{5, 4};
+
 // Appends one primitive of the given full extents, placed by `transform`.
 void appendPrimitive(MeshData& mesh, ShapeKind kind, glm::vec3 size, const glm::mat4& transform,
-                     glm::vec4 color, float teamMask);
+                     glm::vec4 color, float teamMask, MeshDetail detail = {});
 
 // The mesh for a whole MeshShape: the single primitive moved by `offset`, or every part of a
 // Composite. Team colouring marks the single shape when it has a team slot, or the parts flagged
 // teamColor.
-MeshData buildMesh(const MeshShape& shape);
+MeshData buildMesh(const MeshShape& shape, MeshDetail detail = {});
 
 // A hash of everything buildMesh reads, so equal descriptions share one GPU mesh.
 uint64_t meshKey(const MeshShape& shape);

@@ -2,7 +2,9 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -28,8 +30,8 @@ namespace kw {
 namespace {
 
 // 1024 texels over the shadow box is about 0.15 world units a texel at the default distance:
-// enough for low-poly shapes with the four-tap soft edge, and a quarter of the fill of 2048 on
-// a software rasteriser.
+// enough for low-poly shapes with the filtered comparison's soft edge, and a quarter of the
+// fill of 2048 on a software rasteriser.
 constexpr int kShadowSize = 1024;
 // World units per widget pixel of a world text's font size.
 constexpr float kWorldTextUnitsPerPixel = 0.05f;
@@ -83,19 +85,15 @@ in vec4 vLightPos;
 in vec3 vWorld;
 uniform vec3 uToSun, uSunColor, uAmbient, uSkyTint, uFogColor, uCamera;
 uniform float uShadowOn, uFogStart, uFogEnd;
-uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
 float shadow() {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float s = 0.0;
-    // Four bilinear comparisons: a soft edge two texels wide.
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1), float(i >> 1)) * 2.0 - 1.0;
-        s += texture(uShadow, vec3(p.xy + o * uShadowTexel, p.z - 0.0001));
-    }
-    return s * 0.25;
+    // One filtered comparison: the sampler compares the four nearest texels and blends them,
+    // a soft edge a texel wide for a quarter of the texture work of four taps, which is what a
+    // software rasteriser spends most of a frame on.
+    return texture(uShadow, vec3(p.xy, p.z - 0.0001));
 }
 void main() {
     // The face's own plane: flat shading with corners shared between faces. Only faces turned
@@ -103,7 +101,10 @@ void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(n, uCamera - vWorld) < 0.0) n = -n;
     float diffuse = max(dot(n, uToSun), 0.0);
-    float lit = uShadowOn > 0.5 ? mix(1.0, shadow(), 0.8) : 1.0;
+    // A real branch, so that frames without shadows and faces turned from the sun (which the
+    // sun does not light anyway) skip the shadow map.
+    float lit = 1.0;
+    if (uShadowOn > 0.5 && diffuse > 0.0) lit = mix(1.0, shadow(), 0.8);
     // Sky from above, a warm bounce from below.
     float hemi = n.y * 0.5 + 0.5;
     vec3 ambient = uAmbient * mix(vec3(0.75, 0.7, 0.62), uSkyTint, hemi);
@@ -150,10 +151,46 @@ GLenum frontFace(const glm::mat4& worldToClip) {
     return glm::determinant(glm::mat3(worldToClip)) > 0 ? GL_CW : GL_CCW;
 }
 
-struct GpuMesh {
+struct GpuBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
 };
+
+// A shape's mesh as drawn, and the coarser one its shadow is drawn with.
+struct GpuMesh {
+    GpuBuffers full, shadow;
+    glm::vec3 center{0.0f};  // a sphere around every vertex, in the mesh's own space
+    float radius = 0.0f;
+};
+
+// The six planes of a world-to-clip transform (GL clip space), pointing inwards.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        for (int i = 0; i < 3; ++i) {
+            planes[static_cast<size_t>(2 * i)] = t[3] + t[i];
+            planes[static_cast<size_t>(2 * i + 1)] = t[3] - t[i];
+        }
+        for (glm::vec4& p : planes)
+            p /= glm::length(glm::vec3(p));
+    }
+    bool touches(glm::vec3 centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius)
+                return false;
+        return true;
+    }
+};
+
+// Whether an instance's bounding sphere reaches into the frustum.
+bool touches(const Frustum& f, const GpuMesh& mesh, const glm::mat4& model) {
+    glm::vec3 centre = glm::vec3(model * glm::vec4(mesh.center, 1.0f));
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    return f.touches(centre, mesh.radius * scale);
+}
 
 struct Instance {
     glm::mat4 model;
@@ -183,10 +220,18 @@ struct Renderer::Impl {
     // Per-frame lists, kept between frames so a steady frame allocates nothing.
     struct Group {
         GpuMesh* mesh;
-        std::vector<Instance> instances;
+        std::vector<Instance> instances;  // every instance found this frame
+        // Those the camera sees, and those inside the shadow box (casters only), each with its
+        // place in the instance buffer: nothing outside a pass's view costs vertex work there.
+        std::vector<Instance> visible, shadowed;
         bool castShadows;
+        size_t firstVisible = 0, firstShadowed = 0;
     };
     std::unordered_map<uint64_t, Group> groups;
+    // This frame's groups in drawing order: shadow casters (units, buildings) before the flat
+    // ground that casts none, so the ground's fragments hidden behind them fail the depth test
+    // before they are shaded; the ground covers most of the screen on a software rasteriser.
+    std::vector<Group*> order;
     std::vector<Instance> instanceData;
     std::vector<WorldText*> worldTexts;
     std::vector<WorldBillboard*> billboards;
@@ -198,7 +243,9 @@ struct Renderer::Impl {
     ~Impl();
     bool init(std::string& error);
     GpuMesh& meshFor(const MeshShape& shape, uint64_t key);
+    void upload(const MeshData& data, GpuBuffers& b);
     void collect(GameObject& object, double seconds);
+    void cull(const Frustum& view, const Frustum& light, bool shadows);
     void uploadInstances();
     void drawGroups(bool shadowPass);
     void drawQuads(const glm::mat4& transform, bool depthTest);
@@ -206,11 +253,12 @@ struct Renderer::Impl {
 };
 
 Renderer::Impl::~Impl() {
-    for (auto& [key, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& [key, m] : meshes)
+        for (GpuBuffers* b : {&m.full, &m.shadow}) {
+            glDeleteVertexArrays(1, &b->vao);
+            glDeleteBuffers(1, &b->vbo);
+            glDeleteBuffers(1, &b->ibo);
+        }
     GLuint buffers[] = {instanceVbo, quadVbo, quadIbo};
     glDeleteBuffers(3, buffers);
     GLuint arrays[] = {emptyVao, quadVao};
@@ -291,18 +339,33 @@ GpuMesh& Renderer::Impl::meshFor(const MeshShape& shape, uint64_t key) {
     auto it = meshes.find(key);
     if (it != meshes.end())
         return it->second;
-    MeshData data = buildMesh(shape);
     GpuMesh m;
-    m.count = static_cast<GLsizei>(data.indices.size());
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    MeshData data = buildMesh(shape);
+    upload(data, m.full);
+    upload(buildMesh(shape, kShadowDetail), m.shadow);
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const MeshVertex& v : data.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    if (!data.vertices.empty()) {
+        m.center = (lo + hi) * 0.5f;
+        m.radius = glm::length(hi - lo) * 0.5f;
+    }
+    return meshes.emplace(key, m).first->second;
+}
+
+void Renderer::Impl::upload(const MeshData& data, GpuBuffers& b) {
+    b.count = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
@@ -320,7 +383,6 @@ GpuMesh& Renderer::Impl::meshFor(const MeshShape& shape, uint64_t key) {
         glVertexAttribDivisor(i, 1);
     }
     glBindVertexArray(0);
-    return meshes.emplace(key, m).first->second;
 }
 
 // One walk over the active scene gathers what this frame draws.
@@ -339,14 +401,16 @@ void Renderer::Impl::collect(GameObject& object, double seconds) {
                 g.mesh = &meshFor(*shape, key);
             g.castShadows = shape->castShadows;
             glm::mat4 model = object.transform().localToWorld();
-            // Units that walk bob, units that attack lunge: enough to read their state.
+            // Units that walk bob, units that attack (and workers that mine) lunge: enough to
+            // read their state.
             if (auto* anim = object.getComponent<Animator>()) {
                 const std::string& state = anim->currentStateName();
                 float phase = static_cast<float>(seconds) * 9.0f +
                               static_cast<float>(object.id().index) * 0.7f;
                 if (state.find("alk") != std::string::npos)
                     model = glm::translate(model, {0, std::abs(std::sin(phase)) * 0.35f, 0});
-                else if (state.find("ttack") != std::string::npos || state == "Fight")
+                else if (state.find("ttack") != std::string::npos || state == "Fight" ||
+                         state == "Mine")
                     model = glm::translate(model, {0, 0, std::max(std::sin(phase), 0.0f) * 0.5f});
             }
             g.instances.push_back({model, teamColor(shape->teamSlot)});
@@ -366,35 +430,59 @@ void Renderer::Impl::collect(GameObject& object, double seconds) {
         collect(child->gameObject(), seconds);
 }
 
-// Every group's instances in one buffer, in the order drawGroups walks them.
+void Renderer::Impl::cull(const Frustum& view, const Frustum& light, bool shadows) {
+    order.clear();
+    for (bool casters : {true, false})
+        for (auto& [key, g] : groups) {
+            if (g.instances.empty() || g.castShadows != casters)
+                continue;
+            g.visible.clear();
+            g.shadowed.clear();
+            for (const Instance& i : g.instances) {
+                if (touches(view, *g.mesh, i.model))
+                    g.visible.push_back(i);
+                if (shadows && casters && touches(light, *g.mesh, i.model))
+                    g.shadowed.push_back(i);
+            }
+            if (!g.visible.empty() || !g.shadowed.empty())
+                order.push_back(&g);
+        }
+}
+
+// The visible instances of every group in drawing order, then the shadowed ones, in one buffer.
 void Renderer::Impl::uploadInstances() {
     instanceData.clear();
-    for (auto& [key, g] : groups)
-        instanceData.insert(instanceData.end(), g.instances.begin(), g.instances.end());
+    for (Group* g : order) {
+        g->firstVisible = instanceData.size();
+        instanceData.insert(instanceData.end(), g->visible.begin(), g->visible.end());
+    }
+    for (Group* g : order) {
+        g->firstShadowed = instanceData.size();
+        instanceData.insert(instanceData.end(), g->shadowed.begin(), g->shadowed.end());
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Instance)),
                  instanceData.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::Impl::drawGroups(bool shadowPass) {
-    size_t first = 0;
-    for (auto& [key, g] : groups) {
-        size_t n = g.instances.size();
-        if (n == 0 || (shadowPass && !g.castShadows)) {
-            first += n;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (const Group* g : order) {
+        if (shadowPass && !g->castShadows)
+            break;  // the casters come first
+        size_t n = shadowPass ? g->shadowed.size() : g->visible.size();
+        if (n == 0)
             continue;
-        }
-        glBindVertexArray(g.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        size_t base = first * sizeof(Instance);
+        const GpuBuffers& b = shadowPass ? g->mesh->shadow : g->mesh->full;
+        glBindVertexArray(b.vao);
+        size_t base = (shadowPass ? g->firstShadowed : g->firstVisible) * sizeof(Instance);
         for (GLuint i = 0; i < 4; ++i)
             glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(base + sizeof(glm::vec4) * i));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + offsetof(Instance, team)));
-        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(n));
-        first += n;
     }
     glBindVertexArray(0);
 }
@@ -489,21 +577,25 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
     float h = shadowSize * 0.5f;
     glm::mat4 lightViewProj = glm::ortho(-h, h, -h, h, 1.0f, 400.0f) * lightView;
 
-    for (auto& [key, g] : r.groups)
-        if (!g.instances.empty()) {
+    r.cull(Frustum(viewProj), Frustum(lightViewProj), shadows);
+    int shadowed = 0;
+    for (const Impl::Group* g : r.order) {
+        if (!g->visible.empty()) {
             ++stats.meshGroups;
-            stats.meshInstances += static_cast<int>(g.instances.size());
+            stats.meshInstances += static_cast<int>(g->visible.size());
         }
+        shadowed += static_cast<int>(g->shadowed.size());
+    }
 
     GLint target = 0;  // the caller's framebuffer: the window's, or a capture's
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    if (stats.meshInstances > 0)
+    if (stats.meshInstances + shadowed > 0)
         r.uploadInstances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    if (shadows && stats.meshInstances > 0) {
+    if (shadows && stats.meshInstances > 0) {  // cleared even with no caster in its box
         glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -546,7 +638,6 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
         glUniform1f(u("uFogStart"), far * 0.35f);
         glUniform1f(u("uFogEnd"), far * 0.9f);
         glUniform1f(u("uShadowOn"), shadows ? 1.0f : 0.0f);
-        glUniform2f(u("uShadowTexel"), 0.75f / kShadowSize, 0.75f / kShadowSize);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
         glUniform1i(u("uShadow"), 1);

@@ -160,6 +160,39 @@ TEST(MeshBuilder, RotatedPartKeepsOutwardNormals) {
         EXPECT_NEAR(v.position.x, 2.0f, 1.0f + 1e-4f);
 }
 
+// The shadow map's coarse meshes: fewer triangles, the same height, and every corner on or
+// inside the drawn shape, so that a lit face never falls behind its own shadow caster.
+TEST(MeshBuilder, ShadowDetailIsCoarserAndStaysInsideTheDrawnShape) {
+    struct Case {
+        ShapeKind kind;
+        glm::vec3 size;
+    };
+    const Case cases[] = {{ShapeKind::Cylinder, {2, 3, 2}},
+                          {ShapeKind::Cone, {2, 3, 2}},
+                          {ShapeKind::Sphere, {2, 2, 2}},
+                          {ShapeKind::Capsule, {1, 4, 1}}};
+    for (const Case& c : cases) {
+        MeshShape shape;
+        shape.shape = c.kind;
+        shape.size = c.size;
+        MeshData fine = buildMesh(shape), coarse = buildMesh(shape, kShadowDetail);
+        EXPECT_LT(coarse.triangleCount(), fine.triangleCount()) << static_cast<int>(c.kind);
+        float fineTop = -1e9f, coarseTop = -1e9f;
+        for (const MeshVertex& v : fine.vertices)
+            fineTop = std::max(fineTop, v.position.y);
+        for (const MeshVertex& v : coarse.vertices) {
+            coarseTop = std::max(coarseTop, v.position.y);
+            // A sphere's point is inside it, a lathe's inside its radius at that height.
+            glm::vec3 p = v.position / (c.size * 0.5f);
+            if (c.kind == ShapeKind::Sphere)
+                EXPECT_LE(glm::length(p), 1.0f + 1e-4f);
+            else
+                EXPECT_LE(glm::length(glm::vec2(p.x, p.z)), 1.0f + 1e-4f);
+        }
+        EXPECT_NEAR(coarseTop, fineTop, 1e-4f) << static_cast<int>(c.kind);
+    }
+}
+
 TEST(MeshBuilder, KeyFollowsWhatTheMeshIsBuiltFrom) {
     struct Variant {
         int teamSlot;

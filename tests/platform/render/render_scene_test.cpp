@@ -151,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RenderSceneTest,
                                     std::to_string(info.param.y);
                          });
 
+// What the camera cannot see is not drawn, but what stands outside its view still casts the
+// shadows that fall into it, and a shape whose middle is out of view still shows its part in it.
+TEST_F(RenderSceneTest, OnlyWhatCanShowIsDrawnAndShadowsFromOutsideTheViewStillFall) {
+    engine.loadSceneFromJson(Json::parse(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, -10], "rotation": [30, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [40, 0, 0], "components": [{"type": "Light"}]},
+      {"name": "Ground", "position": [0, -0.05, 0], "components": [
+        {"type": "MeshShape", "size": [40, 0.1, 40], "color": [0.8, 0.8, 0.8, 1], "castShadows": false}]},
+      {"name": "Pillar behind the camera", "position": [0, 0, -24], "components": [
+        {"type": "MeshShape", "size": [2, 24, 2], "offset": [0, 12, 0], "color": [0.5, 0.5, 0.5, 1]}]},
+      {"name": "Far away", "position": [400, 0, 0], "components": [
+        {"type": "MeshShape", "size": [1, 1, 1], "color": [1, 0, 1, 1]}]},
+      {"name": "Long wall", "position": [-24, 1, 8], "components": [
+        {"type": "MeshShape", "size": [30, 2, 1], "color": [0.1, 0.2, 0.9, 1]}]}
+    ]})"),
+                             "Culling");
+    engine.step();
+    const glm::ivec2 size{960, 540};
+    std::string error;
+    FrameStats stats;
+    ASSERT_TRUE(window_->drawOffscreen(engine, size, 0.0, error, &stats)) << error;
+    EXPECT_EQ(stats.meshInstances, 2) << "the ground and the wall; the pillar and the far box not";
+    Capture shot = capture(size);
+    CanvasMapping m = CanvasMapping::fit(glm::vec2(size));
+    // The pillar's shadow runs forward along x = 0 into the view.
+    float shaded = luminance(shot.at(drawnAt({0, 0, 1}, m)));
+    float sunny = luminance(shot.at(drawnAt({4, 0, 1}, m)));
+    EXPECT_LT(shaded, sunny * 0.8f) << shaded << " vs " << sunny;
+    glm::vec3 wall = shot.at(drawnAt({-10, 1, 7.5f}, m));
+    EXPECT_GT(wall.b, 2.0f * wall.r) << wall.r << " " << wall.g << " " << wall.b;
+}
+
 TEST_F(RenderSceneTest, WriteAndCaptureRejectBadInput) {
     std::vector<uint8_t> rgba;
     std::string error;

@@ -1,0 +1,155 @@
+// The match scene in a real window: mouse swipes through the window's own event path carry the
+// camera over the four camera screens while every frame is drawn, and a crowded lane draws its
+// units with their health bars. Runs on whatever video driver SDL is given (Xvfb, offscreen).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <SDL2/SDL.h>
+
+#include "app/runtime/game_runtime.h"
+#include "match/game_flow_script.h"
+#include "menus/transition_handler.h"
+#include "platform/core/engine.h"
+#include "platform/render/game_window.h"
+#include "platform/render/renderer.h"
+#include "tests/platform/render/mesa_pin.h"
+
+namespace kw {
+namespace {
+
+class WindowMatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Under Xvfb (or any display) SDL picks the display's driver; without one, offscreen.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        WindowOptions options;
+        options.size = {1280, 720};
+        options.vsync = false;
+        window = GameWindow::open(options, error);
+        if (!window)
+            GTEST_SKIP() << "no window could be made: " << error;
+        RecordProperty("videoDriver", SDL_GetCurrentVideoDriver());
+        RuntimeOptions runtimeOptions;
+        runtimeOptions.contentDir = KW_TEST_CONTENT_DIR;
+        runtimeOptions.settingsFile = settings;
+        runtime = std::make_unique<GameRuntime>(runtimeOptions);
+        auto load = engine().loadScene("GameScene");
+        engine().step();
+        ASSERT_FALSE(load->failed()) << load->error();
+        flow = engine().find("GameFlow")->getComponent<GameFlowScript>();
+        camera = engine().find("Main Camera");
+    }
+    void TearDown() override {
+        test::pinMesaLibraries();
+        runtime.reset();
+        window.reset();
+        std::filesystem::remove(settings);
+    }
+    Engine& engine() { return runtime->engine(); }
+
+    // One frame as the game runs it: window events, a fixed step and, unless `draw` is false,
+    // a drawn frame (a software rasteriser makes drawing every frame of a long run slow).
+    void frame(bool draw = true) {
+        window->pollEvents(engine().input(), [](std::string_view) {});
+        engine().step();
+        if (draw)
+            window->renderFrame(engine(), engine().clock().realTime);
+    }
+    // Draws every tenth frame and the last.
+    void frames(int n) {
+        for (int i = 1; i <= n; ++i)
+            frame(i % 10 == 0 || i == n);
+    }
+    static void push(Uint32 type, glm::ivec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = at.x;
+            e.motion.y = at.y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // A mouse stroke in window pixels (y down), a frame per event.
+    void stroke(glm::ivec2 from, glm::ivec2 to) {
+        push(SDL_MOUSEBUTTONDOWN, from);
+        frame();
+        for (int i = 1; i <= 4; ++i) {
+            push(SDL_MOUSEMOTION, from + (to - from) * i / 4);
+            frame();
+        }
+        push(SDL_MOUSEBUTTONUP, to);
+        frame();
+    }
+
+    std::filesystem::path settings =
+        std::filesystem::temp_directory_path() / fmt::format("kw-window-{}.json", ::getpid());
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<GameRuntime> runtime;
+    GameFlowScript* flow = nullptr;
+    GameObject* camera = nullptr;
+};
+
+TEST_F(WindowMatchTest, MouseSwipesCarryTheCameraOverEveryScreen) {
+    camera->getComponent<TransitionHandler>()->setEnabled(true);  // as the match start does
+    frames(70);
+    ASSERT_EQ(camera->transform().position(), flow->buildCameraPos);
+    // Strokes of 260 window pixels through the upper half, well above the build overlay.
+    const glm::ivec2 centre{640, 300};
+    struct Move {
+        glm::ivec2 along;
+        glm::vec3 GameFlowScript::*screen;
+        const char* name;
+    };
+    const Move moves[] = {
+        {{0, -260}, &GameFlowScript::kingCameraPos, "up to the king screen"},
+        {{0, 260}, &GameFlowScript::buildCameraPos, "down to the build screen"},
+        {{260, 0}, &GameFlowScript::workerCameraPos, "right to the worker screen"},
+        {{-260, 0}, &GameFlowScript::buildCameraPos, "left back to the build screen"},
+        {{-260, 0}, &GameFlowScript::multiplayerPos, "left to the multiplayer screen"},
+        {{260, 0}, &GameFlowScript::buildCameraPos, "right back to the build screen"},
+    };
+    for (const Move& m : moves) {
+        stroke(centre - m.along / 2, centre + m.along / 2);
+        frames(70);
+        EXPECT_EQ(camera->transform().position(), flow->*m.screen) << m.name;
+    }
+}
+
+TEST_F(WindowMatchTest, ThreeHundredUnitsOnTheLaneDrawWithTheirHealthBars) {
+    const GameObject* archer = engine().findTemplate("Test Archer");
+    const GameObject* grunt = engine().findTemplate("Test Grunt");
+    ASSERT_TRUE(archer && grunt);
+    FrameStats empty;
+    std::string error;
+    frame();
+    ASSERT_TRUE(window->drawOffscreen(engine(), {1280, 720}, 0, error, &empty)) << error;
+    GameObject* minions = engine().find("MinionsAlive");
+    for (int i = 0; i < 300; ++i) {
+        const bool legion = i < 150;
+        const int row = (i % 150) / 15, column = i % 15;
+        glm::vec3 at{88.0f + column * 3.2f, 0.0f, (legion ? 100.0f : 70.0f) - row * 3.0f};
+        engine().instantiate(legion ? *archer : *grunt, at, glm::quat(1, 0, 0, 0),
+                             legion ? nullptr : minions);
+    }
+    frames(3);
+    FrameStats crowded;
+    ASSERT_TRUE(window->drawOffscreen(engine(), {1280, 720}, 0.1, error, &crowded)) << error;
+    EXPECT_GE(crowded.meshInstances - empty.meshInstances, 300);
+    // Units of one kind share a mesh: the crowd adds two instanced draws, not three hundred.
+    EXPECT_LE(crowded.meshGroups - empty.meshGroups, 2);
+    // Two quads per bar: its back and its fill.
+    EXPECT_GE(crowded.billboardQuads - empty.billboardQuads, 600);
+}
+
+}  // namespace
+}  // namespace kw
