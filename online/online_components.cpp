@@ -1,6 +1,7 @@
 // The online subsystem's component classes.
 #include "online/online_components.h"
 
+#include "online/account_details.h"
 #include "online/chat_handler.h"
 #include "online/data_gatherer.h"
 #include "online/network_script.h"
@@ -13,6 +14,7 @@ void registerOnlineComponents(TypeRegistry& types) {
     types.add<NetworkScript>("NetworkScript");
     types.add<DataGatherer>("DataGatherer");
     types.add<ChatHandler>("ChatHandler");
+    types.add<AccountDetails>("AccountDetails");
 }
 
 }  // namespace kw

@@ -1,0 +1,38 @@
+// Small helpers the main menu's files share: showing, hiding and finding its windows.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/game_object.h"
+
+namespace kw::menu {
+
+inline void show(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.get())
+        o->setActive(shown);
+}
+
+// "Shown" is the window's own flag: a window inside a hidden parent still counts as open.
+inline bool shown(const Ref<GameObject>& object) {
+    GameObject* o = object.get();
+    return o && o->activeSelf();
+}
+
+// Depth first below `root`, hidden objects included, in hierarchy order.
+inline GameObject* findBelow(const GameObject& root, std::string_view name) {
+    for (int i = 0; i < root.childCount(); ++i) {
+        GameObject* c = root.child(i);
+        if (c->name() == name)
+            return c;
+        if (GameObject* found = findBelow(*c, name))
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* componentOf(const GameObject* object) {
+    return object ? object->getComponent<T>() : nullptr;
+}
+
+}  // namespace kw::menu

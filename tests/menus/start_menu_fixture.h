@@ -1,0 +1,112 @@
+// The game's own StartScene on a settings file of its own, with or without a stand-in back-end,
+// and helpers that read the menu's windows the way the player sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/console/console.h"
+#include "app/runtime/game_runtime.h"
+#include "menus/ui.h"
+#include "online/network_script.h"
+#include "platform/backend/fake_backend.h"
+#include "platform/core/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/ui/text_field.h"
+
+namespace kw::test {
+
+inline constexpr const char* kMenu = "/Main UI/StartGameMenu";
+
+class StartMenuTest : public ::testing::Test {
+protected:
+    enum class Server { None, Reachable };
+
+    void TearDown() override {
+        console.reset();
+        runtime.reset();
+        std::filesystem::remove(settingsFile);
+    }
+
+    // A fresh run. With a reachable server the persistent "NetworkManager" is made first and
+    // given the stand-in client, as the game's start-up would before the menu opens; `before`
+    // runs on the settings store before the menu starts.
+    void open(Server server = Server::None,
+              const std::function<void(SettingsStore&)>& before = nullptr) {
+        RuntimeOptions options;
+        options.contentDir = KW_TEST_CONTENT_DIR;
+        options.settingsFile = settingsFile;
+        runtime = std::make_unique<GameRuntime>(options);
+        console = std::make_unique<Console>(*runtime);
+        if (before)
+            before(runtime->settings());
+        if (server == Server::Reachable) {
+            GameObject* original = engine().findTemplate("NetworkManager");
+            ASSERT_NE(original, nullptr);
+            GameObject& manager = engine().instantiate(*original);
+            engine().dontDestroyOnLoad(manager);
+            manager.getComponent<NetworkScript>()->backend = &backend;
+        }
+        enter();
+    }
+    // Loads the start scene (again) and lets its start-up run.
+    void enter() { ASSERT_EQ(run("scene StartScene"), (Json{{"ok", true}})); }
+
+    Json run(const std::string& line) { return console->execute(line); }
+    Engine& engine() { return runtime->engine(); }
+    UI& ui() { return *engine().findAny(kMenu)->getComponent<UI>(); }
+
+    // The first object of that name below the menu, hidden ones included; a name with '/' is a
+    // path from the menu. A missing one ends the test: every caller reads the object at once.
+    GameObject& window(const std::string& name) {
+        GameObject& menu = *engine().findAny(kMenu);
+        GameObject* found =
+            name.find('/') != std::string::npos ? menu.findChild(name) : below(menu, name);
+        if (!found)
+            throw std::runtime_error("no object " + name + " below the menu");
+        return *found;
+    }
+    bool shown(const std::string& name) { return window(name).activeSelf(); }
+    std::string textOf(const std::string& name) { return window(name).getComponent<Text>()->text; }
+    Button& button(const std::string& name) { return *window(name).getComponent<Button>(); }
+    std::string failMessage() { return shown("FailWindow") ? textOf("FailText") : std::string(); }
+    // Types into a field of the window being shown, as the player would.
+    void type(const std::string& windowName, const std::string& field, const std::string& text) {
+        GameObject* f = below(window(windowName), field);
+        ASSERT_NE(f, nullptr) << field;
+        f->getComponent<TextField>()->setText(text);
+    }
+
+    static int nextFileNumber() {
+        static int number = 0;
+        return ++number;
+    }
+    static GameObject* below(GameObject& root, const std::string& name) {
+        for (int i = 0; i < root.childCount(); ++i) {
+            GameObject* c = root.child(i);
+            if (c->name() == name)
+                return c;
+            if (GameObject* found = below(*c, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() /
+        fmt::format("kw-start-menu-{}-{}.json", ::getpid(), nextFileNumber());
+    // Declared before the runtime, so the menu's handlers leave it before it goes.
+    FakeBackend backend;
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<Console> console;
+};
+
+}  // namespace kw::test
