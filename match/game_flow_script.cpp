@@ -203,6 +203,13 @@ void GameFlowScript::StartFirstStart() {
         return;
     }
     firstStartCalled_ = true;
+    // Match setup ends by calling this and removing its menu. A match started any other way
+    // (the console, tools) skips the setup, whose menu must not stay over the running match.
+    if (GameObject* setup = mainUI ? mainUI->findChild("StartGameMenu") : nullptr) {
+        setup->setActive(false);
+        setup->transform().setParent(nullptr);
+        engine().destroy(*setup);
+    }
     startRoutine("FirstStart", FirstStart());
 }
 

@@ -1,11 +1,15 @@
 // The match subsystem's component classes.
 #include "match/match_components.h"
 
+#include "match/change_team.h"
+#include "match/change_team_button.h"
 #include "match/click_handler.h"
 #include "match/debug_script.h"
 #include "match/destroy_after.h"
 #include "match/drag_handler.h"
 #include "match/game_flow_script.h"
+#include "match/game_over_single_player.h"
+#include "match/grid_spawner.h"
 #include "match/king_upgrades.h"
 #include "match/legionnaire_list.h"
 #include "match/minion_spawner.h"
@@ -13,7 +17,12 @@
 #include "match/random_chooser_script.h"
 #include "match/reset_images.h"
 #include "match/resource_handler.h"
+#include "match/send_handler.h"
 #include "match/send_list.h"
+#include "match/send_specs.h"
+#include "match/show_tooltip_on_background_images.h"
+#include "match/slot.h"
+#include "match/tile_select.h"
 #include "match/upgrades_script.h"
 #include "match/way_points.h"
 #include "match/worker_behaviour.h"
@@ -32,9 +41,18 @@ void registerMatchComponents(TypeRegistry& types) {
     types.add<UpgradesScript>("UpgradesScript");
     types.add<SendList>("SendList");
     types.add<KingUpgrades>("KingUpgrades");
+    types.add<SendSpecs>("SendSpecs");
+    types.add<SendHandler>("SendHandler");
+    types.add<GameOverSinglePlayer>("GameOverSinglePlayer");
     types.add<ClickHandler>("ClickHandler");
     types.add<DragHandler>("DragHandler");
     types.add<ResetImages>("ResetImages");
+    types.add<Slot>("Slot");
+    types.add<ShowTooltipOnBackgroundImages>("ShowTooltipOnBackgroundImages");
+    types.add<ChangeTeam>("ChangeTeam");
+    types.add<ChangeTeamButton>("ChangeTeamButton");
+    types.add<gridSpawner>("gridSpawner");
+    types.add<tileSelect>("tileSelect");
     types.add<DestroyAfter>("DestroyAfter");
     types.add<WayPoints>("WayPoints");
     types.add<RandomChooserScript>("RandomChooserScript");

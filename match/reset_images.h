@@ -1,20 +1,25 @@
 // The build grid's slot markers, which show where a card may be placed while dragging.
 #pragma once
 
+#include <glm/vec4.hpp>
+
 #include "platform/core/component_type.h"
 
 namespace kw {
 
-// On the build grid. Only the reset that a wave start calls is here; the markers are coloured
-// by the placement code of the build grid.
+// On the build grid. `Slots` is the holder of the slots: the grid's first child unless the scene
+// names it. A wave start puts every slot back to the first slot's own colour, so a highlight
+// left by a cut-short drag does not stay on the grid that fights.
 class ResetImages : public Component {
 public:
-    static void describe(TypeBuilder<ResetImages>& t) {
-        t.operation("ChangeColorToStartColor", &ResetImages::ChangeColorToStartColor);
-    }
+    Ref<GameObject> Slots;
+    glm::vec4 startColor{1.0f, 1.0f, 1.0f, 1.0f};
 
-    // Puts every slot marker back to its first colour. Nothing colours them yet.
-    void ChangeColorToStartColor() {}
+    static void describe(TypeBuilder<ResetImages>& t);
+
+    void start() override;
+
+    void ChangeColorToStartColor();
 };
 
 }  // namespace kw

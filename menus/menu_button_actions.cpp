@@ -3,9 +3,15 @@
 
 #include <fmt/format.h>
 
+#include "common/difficulty.h"
 #include "match/resource_handler.h"
 #include "menus/text_animation.h"
+#include "online/data_gatherer.h"
+#include "online/network_script.h"
+#include "platform/backend/backend_client.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/settings/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -13,14 +19,52 @@
 namespace kw {
 
 void MenuButtonActions::describe(TypeBuilder<MenuButtonActions>& t) {
-    t.field("resourceHandler", &MenuButtonActions::resourceHandler)
-        .field("mainTextAnimation", &MenuButtonActions::mainTextAnimation)
-        .operation("BuyWorker", &MenuButtonActions::BuyWorker)
-        .operation("BuyWorkerUpgrade", &MenuButtonActions::BuyWorkerUpgrade);
+    using M = MenuButtonActions;
+    t.field("MainUI", &M::MainUI)
+        .field("InGameMenu", &M::InGameMenu)
+        .field("multiplayerInGameMenu", &M::multiplayerInGameMenu)
+        .field("multiplayerInGameMainMenu", &M::multiplayerInGameMainMenu)
+        .field("TeamSelectMenu", &M::TeamSelectMenu)
+        .field("InGameMainMenu", &M::InGameMainMenu)
+        .field("musicOn", &M::musicOn)
+        .field("musicOff", &M::musicOff)
+        .field("multiplayerMusicOn", &M::multiplayerMusicOn)
+        .field("multiplayerMusicOff", &M::multiplayerMusicOff)
+        .field("DisableButton", &M::DisableButton)
+        .field("Highscores", &M::Highscores)
+        .field("noMultiplayerWindow", &M::noMultiplayerWindow)
+        .field("messageWindow", &M::messageWindow)
+        .field("network", &M::network)
+        .field("mainTextAnimation", &M::mainTextAnimation)
+        .field("resourceHandler", &M::resourceHandler)
+        .field("confirmWindowSingleP", &M::confirmWindowSingleP)
+        .field("confirmWindowMultiP", &M::confirmWindowMultiP)
+        .field("startGameMenu", &M::startGameMenu)
+        .field("gameOverScreenSingleP", &M::gameOverScreenSingleP)
+        .field("gameOverScreenMultiP", &M::gameOverScreenMultiP)
+        .operation("BuyWorker", &M::BuyWorker)
+        .operation("BuyWorkerUpgrade", &M::BuyWorkerUpgrade)
+        .operation("ApplyStoredMusic", &M::ApplyStoredMusic)
+        .operation("EnableMusic", &M::EnableMusic)
+        .operation("DisableMusic", &M::DisableMusic)
+        .operation("ToggleMainMenu", &M::ToggleMainMenu)
+        .operation("TeamSelect", &M::TeamSelect)
+        .operation("DisableAllMenus", &M::DisableAllMenus)
+        .operation("Return", &M::Return)
+        .operation("OpenConfirmWindow", &M::OpenConfirmWindow)
+        .operation("Surrender", &M::Surrender)
+        .operation("MainMenu", &M::MainMenu)
+        .operation("StopPlayingAfterOpponentSurrender", &M::StopPlayingAfterOpponentSurrender)
+        .operation("ContinuePlayingAfterOpponentSurrendered",
+                   &M::ContinuePlayingAfterOpponentSurrendered)
+        .operation("GameOverMainMenu", &M::GameOverMainMenu)
+        .operation("RestartGame", &M::RestartGame);
 }
 
 void MenuButtonActions::start() {
     lookUp();
+    lookUpMenus();
+    ApplyStoredMusic();
 }
 
 void MenuButtonActions::lookUp() {
@@ -103,6 +147,252 @@ void MenuButtonActions::BuyWorkerUpgrade() {
     bank->PayGold(cost);
     bank->PayWood(cost);
     bank->AddUpgradeCost();
+}
+
+// The in-match menu.
+
+namespace {
+
+void show(const Ref<GameObject>& object, bool visible) {
+    if (object)
+        object->setActive(visible);
+}
+
+bool shown(const Ref<GameObject>& object) {
+    return object && object->activeSelf();
+}
+
+void setInteractable(const Ref<Button>& button, bool interactable) {
+    if (button)
+        button->interactable = interactable;
+}
+
+// The first object of that name in the subtree, inactive ones too: the menus nest their pages.
+GameObject* findBelow(GameObject* root, std::string_view name) {
+    if (!root)
+        return nullptr;
+    for (int i = 0; i < root->childCount(); ++i) {
+        GameObject* child = root->child(i);
+        if (child->name() == name)
+            return child;
+        if (GameObject* deeper = findBelow(child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+Button* buttonBelow(GameObject* root, std::string_view holder, std::string_view name) {
+    GameObject* group = findBelow(root, holder);
+    GameObject* object = group ? findBelow(group, name) : nullptr;
+    return object ? object->getComponent<Button>() : nullptr;
+}
+
+// The search short code of a difficulty, as the matchmaking of the start scene used it.
+const char* matchShortCode(float difficulty) {
+    if (difficulty == kDifficultyHard)
+        return "hardmatch";
+    if (difficulty == kDifficultyNormal)
+        return "normalmatch";
+    return "impossiblematch";
+}
+
+}  // namespace
+
+void MenuButtonActions::lookUpMenus() {
+    Engine& e = engine();
+    MainUI = e.findWithTag("MainUI");
+    GameObject* ui = MainUI.get();
+    InGameMenu = findBelow(ui, "InGameMenu");
+    multiplayerInGameMenu = findBelow(ui, "MultiplayerInGameMenu");
+    multiplayerInGameMainMenu = findBelow(multiplayerInGameMenu.get(), "InGameMultiplayerMainMenu");
+    TeamSelectMenu = findBelow(InGameMenu.get(), "TeamSelectMenu");
+    InGameMainMenu = findBelow(InGameMenu.get(), "InGameMainMenu");
+    musicOn = buttonBelow(InGameMainMenu.get(), "Music", "MusicOn");
+    musicOff = buttonBelow(InGameMainMenu.get(), "Music", "MusicOff");
+    multiplayerMusicOn = buttonBelow(multiplayerInGameMainMenu.get(), "Music", "MusicOn");
+    multiplayerMusicOff = buttonBelow(multiplayerInGameMainMenu.get(), "Music", "MusicOff");
+    DisableButton = findBelow(ui, "DisableAllMenusButton");
+    noMultiplayerWindow = findBelow(ui, "NoMultiplayerWindow");
+    messageWindow = findBelow(ui, "MessageWindow");
+    GameObject* manager = e.find("NetworkManager");
+    network = manager ? manager->getComponent<NetworkScript>() : nullptr;
+    confirmWindowSingleP = findBelow(ui, "ConfirmWindowSinglePlayer");
+    confirmWindowMultiP = findBelow(ui, "ConfirmWindowMultiPlayer");
+    startGameMenu = findBelow(ui, "StartGameMenu");
+    gameOverScreenSingleP = findBelow(ui, "GameOverSinglePlayer");
+    gameOverScreenMultiP = findBelow(ui, "GameOverScreen");
+}
+
+bool MenuButtonActions::online() const {
+    return network && network->multiplayer;
+}
+
+void MenuButtonActions::ApplyStoredMusic() {
+    const bool on = engine().hasSettings() && engine().settings().getInt("Music") != 0;
+    if (on)
+        EnableMusic();
+    else
+        DisableMusic();
+}
+
+void MenuButtonActions::EnableMusic() {
+    // Found by type name: the sound component belongs to the drawing and sound layer.
+    for (GameObject* music : engine().findAllWithTag("Music"))
+        if (Component* source = music->getComponent("AudioSource"))
+            source->setEnabled(true);
+    setInteractable(musicOff, true);
+    setInteractable(multiplayerMusicOff, true);
+    setInteractable(musicOn, false);
+    setInteractable(multiplayerMusicOn, false);
+    if (engine().hasSettings())
+        engine().settings().setInt("Music", 1);
+}
+
+void MenuButtonActions::DisableMusic() {
+    for (GameObject* music : engine().findAllWithTag("Music"))
+        if (Component* source = music->getComponent("AudioSource"))
+            source->setEnabled(false);
+    setInteractable(musicOff, false);
+    setInteractable(multiplayerMusicOff, false);
+    setInteractable(musicOn, true);
+    setInteractable(multiplayerMusicOn, true);
+    if (engine().hasSettings())
+        engine().settings().setInt("Music", 0);
+}
+
+void MenuButtonActions::DisableAllMenus() {
+    engine().clock().timeScale = 1;
+    for (const Ref<GameObject>* menu :
+         {&DisableButton, &InGameMenu, &TeamSelectMenu, &InGameMainMenu, &multiplayerInGameMenu,
+          &multiplayerInGameMainMenu})
+        show(*menu, false);
+}
+
+void MenuButtonActions::ToggleMainMenu() {
+    if (online()) {
+        if (shown(multiplayerInGameMenu) && !shown(gameOverScreenMultiP)) {
+            DisableAllMenus();
+        } else if (!shown(gameOverScreenMultiP)) {
+            show(noMultiplayerWindow, false);
+            show(multiplayerInGameMenu, true);
+            show(multiplayerInGameMainMenu, true);
+            show(DisableButton, true);
+        }
+        return;
+    }
+    // Paused first, so that an end screen keeps the game frozen whatever the menu does.
+    engine().clock().timeScale = 0;
+    if (shown(InGameMenu) && !shown(gameOverScreenSingleP)) {
+        DisableAllMenus();
+    } else if (!shown(gameOverScreenSingleP)) {
+        show(DisableButton, true);
+        show(InGameMainMenu, true);
+        show(InGameMenu, true);
+    }
+}
+
+void MenuButtonActions::TeamSelect() {
+    DisableAllMenus();
+    if (!online())
+        engine().clock().timeScale = 0;
+    show(DisableButton, true);
+    show(InGameMenu, true);
+    show(TeamSelectMenu, true);
+}
+
+void MenuButtonActions::Return() {
+    if (shown(confirmWindowMultiP)) {
+        show(confirmWindowMultiP, false);
+    } else if (shown(confirmWindowSingleP)) {
+        show(confirmWindowSingleP, false);
+    } else if (shown(TeamSelectMenu) && shown(multiplayerInGameMenu)) {
+        show(TeamSelectMenu, false);
+        show(multiplayerInGameMainMenu, true);
+    } else if (shown(TeamSelectMenu) && shown(InGameMenu)) {
+        show(TeamSelectMenu, false);
+        show(InGameMainMenu, true);
+    } else if (!startGameMenu && !shown(gameOverScreenSingleP) && !shown(gameOverScreenMultiP)) {
+        DisableAllMenus();
+    }
+}
+
+void MenuButtonActions::OpenConfirmWindow() {
+    show(online() ? confirmWindowMultiP : confirmWindowSingleP, true);
+}
+
+void MenuButtonActions::Surrender() {
+    GameObject* manager = engine().find("NetworkManager");
+    if (DataGatherer* gatherer = manager ? manager->getComponent<DataGatherer>() : nullptr)
+        gatherer->surrendered = true;
+    show(confirmWindowMultiP, false);
+}
+
+void MenuButtonActions::leaveOnline(bool logEveryCancel) {
+    Engine& e = engine();
+    GameObject* manager = e.find("NetworkManager");
+    if (DataGatherer* gatherer = manager ? manager->getComponent<DataGatherer>() : nullptr)
+        gatherer->stopAllRoutines();
+    if (BackendClient* backend = network ? network->backend : nullptr) {
+        MatchmakingRequest cancel;
+        cancel.matchShortCode = matchShortCode(network->Difficulty());
+        cancel.cancel = true;
+        const std::string code = cancel.matchShortCode;
+        backend->matchmaking(cancel, [code, logEveryCancel](const BackendResponse& response) {
+            if (response.hasErrors())
+                log::warning("matchmaking cancel of {}: {}", code, response.errorsText);
+            else if (logEveryCancel || code != "normalmatch")
+                log::info("We just canceled");
+        });
+    }
+}
+
+void MenuButtonActions::MainMenu() {
+    Engine& e = engine();
+    if (!network) {
+        GameObject* manager = e.find("NetworkManager");
+        network = manager ? manager->getComponent<NetworkScript>() : nullptr;
+    }
+    if (online())
+        leaveOnline(false);
+    // The session state lives as long as "NetworkManager": the start scene makes a fresh one.
+    if (GameObject* manager = e.find("NetworkManager"))
+        e.destroy(*manager);
+    e.loadScene("StartScene");
+}
+
+void MenuButtonActions::StopPlayingAfterOpponentSurrender() {
+    Engine& e = engine();
+    if (!network) {
+        GameObject* manager = e.find("NetworkManager");
+        network = manager ? manager->getComponent<NetworkScript>() : nullptr;
+    }
+    leaveOnline(true);
+    if (GameObject* manager = e.find("NetworkManager"))
+        e.destroy(*manager);
+    e.loadScene("StartScene");
+}
+
+void MenuButtonActions::ContinuePlayingAfterOpponentSurrendered() {
+    if (network)
+        network->multiplayer = false;
+    GameObject* manager = engine().find("NetworkManager");
+    if (DataGatherer* gatherer = manager ? manager->getComponent<DataGatherer>() : nullptr)
+        gatherer->stopAllRoutines();
+}
+
+void MenuButtonActions::GameOverMainMenu() {
+    if (online()) {
+        GameObject* manager = engine().find("NetworkManager");
+        if (DataGatherer* gatherer = manager ? manager->getComponent<DataGatherer>() : nullptr)
+            gatherer->stopAllRoutines();
+    }
+    engine().loadScene("StartScene");
+}
+
+void MenuButtonActions::RestartGame() {
+    Engine& e = engine();
+    e.clock().timeScale = 0;
+    e.loadScene(e.activeScene().name());
 }
 
 }  // namespace kw

@@ -1,9 +1,18 @@
 // The menus subsystem's component classes.
 #include "menus/menu_components.h"
 
+#include "menus/load_progress_bar.h"
 #include "menus/menu_button_actions.h"
+#include "menus/movie_camera_script.h"
+#include "menus/return_menu_script.h"
+#include "menus/splash_wait_script.h"
+#include "menus/start_settings_script.h"
+#include "menus/swipe_manager.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
+#include "menus/ui.h"
+#include "menus/welcome_to_multiplayer_game.h"
+#include "menus/window_switch.h"
 
 namespace kw {
 
@@ -13,6 +22,15 @@ void registerMenuComponents(TypeRegistry& types) {
     types.add<TextAnimation>("TextAnimation");
     types.add<TransitionHandler>("TransitionHandler");
     types.add<MenuButtonActions>("MenuButtonActions");
+    types.add<UI>("UI");
+    types.add<WindowSwitch>("WindowSwitch");
+    types.add<LoadProgressBar>("LoadProgressBar");
+    types.add<StartSettingsScript>("StartSettingsScript");
+    types.add<welcomeToMultiplayerGame>("welcomeToMultiplayerGame");
+    types.add<SwipeManager>("SwipeManager");
+    types.add<SplashWaitScript>("SplashWaitScript");
+    types.add<ReturnMenuScript>("ReturnMenuScript");
+    types.add<MovieCameraScript>("MovieCameraScript");
 }
 
 }  // namespace kw

@@ -17,6 +17,7 @@ void DataGatherer::describe(TypeBuilder<DataGatherer>& t) {
         .field("sendOverlay", &DataGatherer::sendOverlay)
         .field("packetReceived", &DataGatherer::packetReceived)
         .field("ready", &DataGatherer::ready)
+        .field("surrendered", &DataGatherer::surrendered)
         .field("sendList", &DataGatherer::sendList)
         .operation("LoadMultiplayer", &DataGatherer::LoadMultiplayer);
 }

@@ -26,6 +26,8 @@ public:
     Ref<SendList> sendOverlay;
     bool packetReceived = false;
     bool ready = false;
+    // Set by the in-match menu's surrender: the next state tick reports the match lost.
+    bool surrendered = false;
     std::vector<Ref<GameObject>> sendList;
 
     static void describe(TypeBuilder<DataGatherer>& t);
