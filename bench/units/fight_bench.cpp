@@ -2,6 +2,7 @@
 // every unit running its scans, movement, attacks and projectiles on the real navigation.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,28 @@ namespace {
 
 using namespace kw;
 
+// The templates each side cycles through.
+struct Roster {
+    std::vector<const char*> legionnaires;
+    std::vector<const char*> minions;
+};
+
+const Roster kPlainRoster{{"Test Footman", "Test Archer"}, {"Test Grunt", "Test Slinger"}};
+
+// Units carrying attack modifiers, passives, auras, heals and strike spells. Abilities that add
+// units (summons, necromancy, illusions, splits, mind control) are left out so that every frame
+// measured has the same number of units.
+const Roster kAbilityRoster{
+    {"Test Crit Footman", "Test Split Archer", "Test Cleaver", "Test Bounce Archer", "Test Bleeder",
+     "Test Poison Archer", "Test Stunner", "Test Blocker", "Test Thorny Footman",
+     "Test Shield Footman", "Test Healing Aura Holder", "Test Command Aura Holder",
+     "Test Leadership Aura Holder", "Test Attackspeed Aura Holder", "Test Healer", "Spell Stomper",
+     "Spell Smiter", "Spell Rain Mage", "Spell Cone Mage"},
+    {"Test Grunt", "Test Slinger", "Test Thorny Grunt", "Test Healing Aura Minion",
+     "Test Command Aura Minion", "Test Minion Healer", "Spell Stomping Ogre"}};
+
 struct Fight {
-    explicit Fight(int units) {
+    Fight(int units, const Roster& roster) {
         RuntimeOptions options;
         options.contentDir = KW_BENCH_CONTENT_DIR;
         options.settingsFile = std::filesystem::temp_directory_path() / "kw-units-bench.json";
@@ -30,8 +51,10 @@ struct Fight {
         for (int i = 0; i < half; ++i) {
             const float x = 83.0f + static_cast<float>(i % 25) * 2.2f;
             const float row = static_cast<float>(i / 25) * 2.2f;
-            add(i % 2 ? "Test Archer" : "Test Footman", {x, 0, 220.0f + row}, nullptr);
-            add(i % 2 ? "Test Slinger" : "Test Grunt", {x, 0, 200.0f - row}, minions);
+            const auto& ours = roster.legionnaires;
+            const auto& theirs = roster.minions;
+            add(ours[static_cast<size_t>(i) % ours.size()], {x, 0, 220.0f + row}, nullptr);
+            add(theirs[static_cast<size_t>(i) % theirs.size()], {x, 0, 200.0f - row}, minions);
         }
         e.step();
         if (GameObject* panel = e.find("ResourcePanel"))
@@ -49,8 +72,8 @@ struct Fight {
     std::unique_ptr<GameRuntime> runtime;
 };
 
-void BM_FightFrame(benchmark::State& state) {
-    Fight fight(static_cast<int>(state.range(0)));
+void runFight(benchmark::State& state, const Roster& roster) {
+    Fight fight(static_cast<int>(state.range(0)), roster);
     Engine& e = fight.runtime->engine();
     PhysicsWorld* physics = e.system<PhysicsWorld>();
     const uint64_t passes = physics->refreshPasses();
@@ -70,6 +93,22 @@ void BM_FightFrame(benchmark::State& state) {
     state.counters["refreshes"] = perFrame(physics->refreshPasses() - passes);
     state.SetComplexityN(state.range(0));
 }
+void BM_FightFrame(benchmark::State& state) {
+    runFight(state, kPlainRoster);
+}
+void BM_FightFrameWithAbilities(benchmark::State& state) {
+    runFight(state, kAbilityRoster);
+}
+
+BENCHMARK(BM_FightFrameWithAbilities)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_FightFrame)
     ->Arg(100)
     ->Arg(300)
