@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "abilities/mind_control.h"
+#include "abilities/stomp.h"
 #include "common/unit_roles.h"
 #include "match/click_handler.h"
 #include "match/game_flow_script.h"
@@ -64,19 +66,6 @@ constexpr std::string_view kActiveAbilities[] = {
     "LeadershipAura", "CommandAura",  "HealingAura",    "SuperiorHealingAura",
     "RainOfFire",     "Summon",       "Stomp",          "BuffRandomUnit",
     "DamageCone",     "BounceAttack", "AttackspeedAura"};
-
-// The abilities library is built on this one, so the unit reaches the operations of its
-// classes that it calls (the stomp after a melee hit, mind control at death) through their
-// field tables, by name. No argument is a reference, so nothing is ever resolved.
-void callAbility(Component& ability, std::string_view operation) {
-    struct NoReferences final : RefResolver {
-        GameObject* resolve(std::string_view) const override { return nullptr; }
-    };
-    static const Json kNoArguments = Json::array();
-    if (const ComponentType* type = ability.type())
-        if (const OperationInfo* op = type->operation(operation))
-            op->call(ability, kNoArguments, NoReferences{});
-}
 
 float distance(const GameObject& a, const GameObject& b) {
     return glm::distance(a.transform().position(), b.transform().position());
@@ -253,9 +242,7 @@ void BaseBehaviour::CheckScripts() {
         return false;
     };
     find(stunScript);
-    // Stomp belongs to the abilities subsystem: found by its type name.
-    if (Component* stomp = self.getComponent("Stomp"))
-        stompScript = stomp;
+    find(stompScript);
     find(coupdegraceScript);
     find(critScript);
     find(chanceOnHitAS);
@@ -315,8 +302,8 @@ void BaseBehaviour::DisableScripts() {
             engine().destroy(*c);
         }
     // Mind control destroys the minions it took over before it goes.
-    if (Component* c = gameObject().getComponent("MindControl")) {
-        callAbility(*c, "KillThem");
+    if (MindControl* c = gameObject().getComponent<MindControl>()) {
+        c->KillThem();
         c->stopAllRoutines();
         engine().destroy(*c);
     }
@@ -725,8 +712,8 @@ bool BaseBehaviour::deliverBlow() {
     }
     if (Stun* stun = stunScript.get())
         stun->startOn(*target);
-    if (Component* stomp = stompScript.get())
-        callAbility(*stomp, "applyStuns");
+    if (Stomp* stomp = stompScript.get())
+        stomp->applyStuns();
     return true;
 }
 

@@ -60,6 +60,7 @@ class ShieldWall;
 class Splash;
 class SplitOnDeath;
 class SplitShot;
+class Stomp;
 class Stun;
 class Thorns;
 class WidgetRect;
@@ -91,7 +92,7 @@ public:
     Ref<kw::DamageOverTime> damageOverTimeScript;
     Ref<kw::SplitShot> splitShotScript;
     Ref<kw::Stun> stunScript;
-    Ref<Component> stompScript;
+    Ref<kw::Stomp> stompScript;
     Ref<kw::DamageBlock> damageBlockScript;
     Ref<kw::Crit> critScript;
     Ref<kw::ChanceOnHitAttackspeed> chanceOnHitAS;

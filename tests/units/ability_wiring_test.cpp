@@ -1,7 +1,8 @@
-// How a unit wires the ability components it carries: found by type name, flags that only ever
+// How a unit wires the ability components it carries: found by type, flags that only ever
 // get set, and the active abilities a death removes.
 #include <gtest/gtest.h>
 
+#include "abilities/stomp.h"
 #include "app/runtime/game_runtime.h"
 #include "platform/core/engine.h"
 #include "units/base_behaviour.h"
@@ -12,25 +13,9 @@
 namespace kw {
 namespace {
 
-// Stands in for an ability class registered under the name the unit looks for, while that
-// class is not registered yet; one class per name, as the engine names a component by its class.
-template <int N>
-class StandIn : public Component {};
-
 class AbilityWiringTest : public ::testing::Test {
 protected:
-    AbilityWiringTest() {
-        registerAllComponents(engine.types());
-        standIn<StandIn<0>>("Thorns");
-        standIn<StandIn<1>>("Splash");
-        standIn<StandIn<2>>("Stomp");
-        standIn<StandIn<3>>("Crit");
-    }
-    template <class C>
-    void standIn(const char* type) {
-        if (!engine.types().find(type))
-            engine.types().add<C>(type);
-    }
+    AbilityWiringTest() { registerAllComponents(engine.types()); }
     Component& add(GameObject& o, const char* type) {
         return o.addComponent(engine.types().find(type)->create());
     }
@@ -69,7 +54,7 @@ TEST_F(AbilityWiringTest, DeathRemovesActiveAbilitiesAndKeepsThePassives) {
     Ref<Component> thorns(add(unit, "Thorns"));
     BaseBehaviour& record = unit.addComponent<BaseBehaviour>();
     engine.step();
-    EXPECT_EQ(record.stompScript, stomp);
+    EXPECT_EQ(record.stompScript.get(), stomp.get());
     EXPECT_EQ(record.critScript.get(), crit.get());
     record.OnDamage(DamageType::Chaos, 100, nullptr);
     EXPECT_TRUE(record.alreadyDiedOnce);
