@@ -252,8 +252,8 @@ TEST_F(InMatchMenuTest, LeavingForTheMainMenuDropsTheNetworkManagerAndCancelsAnO
         engine().step(2);
         EXPECT_EQ(engine().activeScene().name(), "StartScene");
         GameObject* manager = engine().findAny("NetworkManager");
-        EXPECT_TRUE(manager == nullptr || manager->getComponent<NetworkScript>() != nullptr &&
-                                              !manager->getComponent<NetworkScript>()->multiplayer)
+        const NetworkScript* session = manager ? manager->getComponent<NetworkScript>() : nullptr;
+        EXPECT_TRUE(manager == nullptr || (session != nullptr && !session->multiplayer))
             << "the start scene begins with a fresh session";
     }
 }
