@@ -307,8 +307,8 @@ bool Routine::ChildAwaiter::await_suspend(Handle parent) {
     RoutineState& p = *parent.promise().state;
     Scheduler& sched = *p.scheduler;
     RoutineHandle self{p.index, p.generation};
-    RoutineHandle child = sched.start(*p.owner, {}, std::move(this->child), self);
-    if (!child)
+    RoutineHandle started = sched.start(*p.owner, {}, std::move(child), self);
+    if (!started)
         return false;          // the child finished without waiting: carry on at once
     p.wait = WaitKind::Child;  // resumed when the child finishes
     return true;

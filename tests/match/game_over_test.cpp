@@ -154,8 +154,9 @@ TEST_F(GameOverTest, ASignedInPlayerIsCreditedAndAFailedCreditGoesToTheBuffer) {
         EXPECT_FALSE(store().hasKey("diamondsBuffer")) << "nothing is buffered before the answer";
         backend.poll();
         EXPECT_EQ(store().getInt("diamondsBuffer"), fails ? 109 : 0);
-        if (!fails)
+        if (!fails) {
             EXPECT_EQ(backend.account("Bob")->diamonds, 109);
+        }
         network().backend = nullptr;
     }
 }

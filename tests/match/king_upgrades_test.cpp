@@ -70,9 +70,10 @@ TEST_F(KingUpgradesTest, EachUpgradeCostsFiftyOreRaisesIncomeByThreeAndMaxesAtTh
         EXPECT_FLOAT_EQ((king().*kind.stat)(), before + kind.step * 30);
         EXPECT_EQ(bank().wood, 20);
         for (const UpgradeKind& other : kKinds)
-            if (&other != &kind)
+            if (&other != &kind) {
                 EXPECT_FALSE(button(std::string(kUpgrades) + other.button).interactable)
                     << other.button << ": 20 ore left buys none";
+            }
         setOre(500);
         for (const UpgradeKind& other : kKinds)
             EXPECT_EQ(button(std::string(kUpgrades) + other.button).interactable, &other != &kind)
@@ -235,12 +236,14 @@ TEST_F(KingUpgradesTest, EachSpellGivesTheKingItsAbilityForOneHundredFiftyOre) {
         const Buffs& buffs = king().MyBuffs();
         EXPECT_EQ(buffs.thornsActive, std::string(spell.type) == "Thorns");
         EXPECT_EQ(buffs.bounceAttack, std::string(spell.type) == "BounceAttack");
-        if (std::string(spell.type) == "Thorns")
+        if (std::string(spell.type) == "Thorns") {
             EXPECT_EQ(static_cast<Component*>(king().thornsScript.get()), &ability)
                 << "picked up by CheckScripts";
-        if (std::string(spell.type) == "BounceAttack")
+        }
+        if (std::string(spell.type) == "BounceAttack") {
             EXPECT_EQ(static_cast<Component*>(king().bounceAttackScript.get()), &ability)
                 << "picked up by CheckScripts";
+        }
         if (std::string(spell.type) == "Heal") {
             GameObject* effect = object("/King").child(0);
             EXPECT_TRUE(effect->activeSelf()) << "the King's heal effect shows";

@@ -325,8 +325,9 @@ TEST_F(MatchFlowTest, TheBestWaveIsStoredAtWaveStartUnderTheDifficultysKey) {
         for (const char* key : {"normal", "hard", "impossible"}) {
             const bool expected = c.key && std::string(key) == c.key;
             EXPECT_EQ(store.hasKey(key), expected) << c.difficulty << " " << key;
-            if (expected)
+            if (expected) {
                 EXPECT_EQ(store.getInt(key), 5) << "wave 5 is recorded as it starts";
+            }
         }
     }
 }

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StoredSoundTest,
                                            StoredSound{"SoundOnly", 0, 1, false, true},
                                            StoredSound{"Both", 1, 1, true, true},
                                            StoredSound{"AnyNonZeroIsOn", 7, -1, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StartMenuTest, TheSettingsButtonsSwitchEveryTaggedSourceAndStoreTheChoice) {
     open();
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ActivateStoreWindow", "ActivateTeamInspector"},
                  {"StoreMenu"},
                  {"TeamInspector", "TeamMenu"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StartMenuTest, TheBackKeyDoesNothingOnTheLoginWindowOrTheMainMenu) {
     open();
@@ -454,10 +454,11 @@ TEST_P(LoginTest, EachAnswerOfTheServerEndsWhereThePlayerCanActOnIt) {
         EXPECT_EQ(ui().network->playerID, backend.account("ada")->userId);
     }
     // The version check carries this build's number, whatever its answer.
-    if (!backend.sent("checkVersion").empty())
+    if (!backend.sent("checkVersion").empty()) {
         EXPECT_NE(backend.sent("checkVersion")[0].jsonText.find(
                       fmt::format("{}", versionId(appVersion()))),
                   std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"error": {"script": "FAILED"}})",
                   0,
                   "Problem verifying game version"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StartMenuTest, TheUserNameIsStoredBeforeTheAnswerOnlyWhenRemembered) {
     open(Server::Reachable);
@@ -585,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegisterCase{"NoName", "", "pw", "Input username", false},
                       RegisterCase{"NoPassword", "newbie", "", "Input password", false},
                       RegisterCase{"Taken", "taken", "pw", "Username is alredy in use", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StartMenuTest, ReenteringWhileAuthenticatedSkipsTheLoginWindow) {
     backend.addAccount("ada", "secret", "Ada");
