@@ -103,7 +103,7 @@ TEST_F(TeamChangeTest, ARandomCardBecomesAUnitOfItsTierWhenPlaced) {
     GameObject* unit = unitOn(slot(2));
     ASSERT_NE(unit, nullptr);
     const std::set<std::string> tier2 = {"Practice Bowman", "Practice Spearthrower",
-                                         "Practice Huntress", "Practice Crypt Fiend"};
+                                         "Practice Glade Stalker", "Practice Tomb Crawler"};
     EXPECT_TRUE(tier2.count(unit->name())) << unit->name();
     EXPECT_EQ(bank().Gold(), 32);
     EXPECT_EQ(slot(2).totalWorth, 18);
