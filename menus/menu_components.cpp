@@ -7,6 +7,7 @@
 #include "menus/return_menu_script.h"
 #include "menus/splash_wait_script.h"
 #include "menus/start_settings_script.h"
+#include "menus/store_manager.h"
 #include "menus/swipe_manager.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
@@ -23,6 +24,7 @@ void registerMenuComponents(TypeRegistry& types) {
     types.add<TransitionHandler>("TransitionHandler");
     types.add<MenuButtonActions>("MenuButtonActions");
     types.add<UI>("UI");
+    types.add<StoreManager>("StoreManager");
     types.add<WindowSwitch>("WindowSwitch");
     types.add<LoadProgressBar>("LoadProgressBar");
     types.add<StartSettingsScript>("StartSettingsScript");

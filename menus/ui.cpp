@@ -165,6 +165,25 @@ void UI::describe(TypeBuilder<UI>& t) {
         .operation("UpdateCurrency", &UI::UpdateCurrency)
         .operation("GivePlayerBufferedDiamonds", &UI::GivePlayerBufferedDiamonds)
         .operation("UpdateOwnedTeamsFromAccount", &UI::UpdateOwnedTeamsFromAccount)
+        .operation("UpdateOwnedTeamsStore", &UI::UpdateOwnedTeamsStore)
+        .operation("GetFriendslist", &UI::GetFriendslist)
+        .operation("SelectName", &UI::SelectName)
+        .operation("AddFriend", &UI::AddFriend)
+        .operation("ChallengeByName", &UI::ChallengeByName)
+        .operation("ChallengeDifficulty", &UI::ChallengeDifficulty)
+        .operation("ChallengeFriend", &UI::ChallengeFriend)
+        .operation("AcceptChallenge", &UI::AcceptChallenge)
+        .operation("DeclineChallenge", &UI::DeclineChallenge)
+        .operation("ActivateLeaderboardWindow", &UI::ActivateLeaderboardWindow)
+        .operation("GetOfflineLeaderboard", &UI::GetOfflineLeaderboard)
+        .operation("GetNormalLeaderboard", &UI::GetNormalLeaderboard)
+        .operation("GetHardLeaderboard", &UI::GetHardLeaderboard)
+        .operation("GetImpossibleLeaderboard", &UI::GetImpossibleLeaderboard)
+        .operation("MultiplayerLeaderboard", &UI::MultiplayerLeaderboard)
+        .operation("SingleplayerLeaderboard", &UI::SingleplayerLeaderboard)
+        .operation("DisplayPlayerScore", &UI::DisplayPlayerScore)
+        .operation("UpdateMyLeaderboardRatings", &UI::UpdateMyLeaderboardRatings)
+        .operation("SaveSingleplayerScore", &UI::SaveSingleplayerScore)
         .routine("LoadLevel", &UI::LoadLevel)
         .routine("OnlineOrNot", &UI::OnlineOrNot)
         .routine("challengeLockTimer", &UI::challengeLockTimer);
@@ -539,6 +558,7 @@ void UI::ActivateFriendsWindow() {
     show(multiplayerMenu, false);
     show(findFriendsWindow, false);
     show(friendsWindow, true);
+    GetFriendslist();
 }
 
 void UI::ActivateFindFriendsWindow() {

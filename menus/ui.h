@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/backend_client.h"
 #include "platform/core/component_type.h"
@@ -181,6 +182,36 @@ public:
     void NoMatchFound(const MatchNotFoundMessage& message);
     void PlayerChallenged(const ChallengeIssuedMessage& message);
     Routine challengeLockTimer();
+    void UpdateOwnedTeamsStore(int64_t diamonds);
+
+    // Friends and challenges (ui_friends.cpp).
+    void GetFriendslist();
+    void MakeFriendsList(const std::vector<std::string>& friends,
+                         const std::vector<std::string>& friendIds);
+    void SelectName(std::string newName, std::string newID);
+    void AddFriend();
+    void ChallengeByName();
+    void ChallengeDifficulty(float difficulty);
+    void ChallengeFriend();
+    void AcceptChallenge();
+    void DeclineChallenge();
+
+    // Scores and leaderboards (ui_leaderboard.cpp).
+    void ActivateLeaderboardWindow();
+    void GetOfflineLeaderboard();
+    void GetNormalLeaderboard();
+    void GetHardLeaderboard();
+    void GetImpossibleLeaderboard();
+    void MultiplayerLeaderboard();
+    void SingleplayerLeaderboard();
+    void DisplayPlayerScore(std::string eventKey, std::string eventAttribute);
+    void UpdateMyLeaderboardRatings();
+    void SaveSingleplayerScore();
+
+    // The player's online ratings as last read at login, per difficulty.
+    int64_t myNormalRating() const { return ratings_[0]; }
+    int64_t myHardRating() const { return ratings_[1]; }
+    int64_t myImpossibleRating() const { return ratings_[2]; }
 
 private:
     // The back-end client of this run, if there is one.
@@ -197,6 +228,12 @@ private:
     void resetInspectorList();
     void acceptLogin(const std::string& shownName, const std::string& userId);
     void findMatch(const char* search, float difficulty, const char* shortCode, int64_t skill);
+    // One board of one difficulty (0 Normal, 1 Hard, 2 Impossible) in the current view.
+    void showLeaderboard(int difficulty);
+    void fillLeaderboardRows(const LeaderboardDataResponse& answer, const std::string& attribute,
+                             bool fillEmptyRows);
+
+    int64_t ratings_[3] = {0, 0, 0};
 
     // Handlers added to the back-end at start-up, removed when the menu goes, so that a message
     // never reaches the menu of an earlier visit.

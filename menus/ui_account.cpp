@@ -2,6 +2,7 @@
 // remembered user name, offline mode, log-out, and the back-end answers the menu shows.
 #include <fmt/format.h>
 
+#include "menus/store_teams.h"
 #include "menus/ui.h"
 #include "menus/window_helpers.h"
 #include "online/account_details.h"
@@ -28,17 +29,6 @@ std::string errorDetail(const BackendResponse& r, const std::string& field) {
     auto it = r.errors.find(field);
     return it == r.errors.end() ? std::string() : it->second;
 }
-
-// The teams sold as virtual goods and the settings keys that mark them owned.
-struct OwnedTeam {
-    const char* good;
-    const char* key;
-};
-constexpr OwnedTeam kOwnedTeams[] = {{"orc", "OrcOwned"},
-                                     {"nature", "NatureOwned"},
-                                     {"undead", "UndeadOwned"},
-                                     {"prophet", "ProphetOwned"},
-                                     {"randomteam", "RandomOwned"}};
 
 }  // namespace
 
@@ -133,8 +123,10 @@ void UI::acceptLogin(const std::string& shownName, const std::string& userId) {
     if (accountName)
         accountName->text = "Logged in as " + (network ? network->playerName : shownName);
     GivePlayerBufferedDiamonds();
+    SaveSingleplayerScore();
     startRoutine("OnlineOrNot");
     UpdateOwnedTeamsFromAccount();
+    UpdateMyLeaderboardRatings();
 }
 
 void UI::SetCreateAccountActive() {
@@ -274,7 +266,32 @@ void UI::UpdateCurrency() {
         int64_t diamonds = it == answer.currencies.end() ? 0 : it->second;
         if (ui->currenyText)
             ui->currenyText->text = fmt::format("{}", diamonds);
+        ui->UpdateOwnedTeamsStore(diamonds);
     });
+}
+
+void UI::UpdateOwnedTeamsStore(int64_t diamonds) {
+    GameObject* panel = storeTeamPanel.get();
+    if (!panel)
+        return;
+    SettingsStore& keys = engine().settings();
+    for (const store::Team& team : store::kTeams) {
+        GameObject* entry = panel->findChild(team.entry);
+        if (!entry)
+            continue;
+        GameObject* buy = entry->findChild("BuyBtn");
+        auto* button = buy ? buy->getComponent<Button>() : nullptr;
+        Text* label = buy && buy->childCount() > 0 ? buy->child(0)->getComponent<Text>() : nullptr;
+        const bool owned = keys.getInt(team.key) == 1;
+        if (button)
+            button->interactable = !owned && diamonds >= team.price;
+        if (label)
+            label->text = owned ? "Owned" : "BUY";
+        if (GameObject* lock = entry->findChild("Lock"))
+            lock->setActive(!owned);
+        if (GameObject* unlocked = entry->findChild("Unlocked"))
+            unlocked->setActive(owned);
+    }
 }
 
 void UI::GivePlayerBufferedDiamonds() {
@@ -309,7 +326,7 @@ void UI::UpdateOwnedTeamsFromAccount() {
             return;
         }
         // The account is the authority: every login overwrites what this device believed.
-        for (const OwnedTeam& team : kOwnedTeams) {
+        for (const store::Team& team : store::kTeams) {
             auto it = answer.virtualGoods.find(team.good);
             const bool owned = it != answer.virtualGoods.end() && it->second == 1;
             ui->engine().settings().setInt(team.key, owned ? 1 : 0);

@@ -1,0 +1,269 @@
+// The main menu's leaderboard window, the local best waves and the score uploads after login.
+#include "menus/answer_text.h"
+#include "menus/ui.h"
+#include "menus/window_helpers.h"
+#include "online/network_script.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
+
+namespace kw {
+
+using menu::show;
+
+namespace {
+
+// One difficulty's boards, keys and names, in the order Normal, Hard, Impossible.
+struct Board {
+    const char* onlineBoard;      // also the rating upload's event key
+    const char* onlineAttribute;  // the rating's score attribute
+    const char* pendingKey;       // best wave since the last upload
+    const char* timerKey;         // game time of the match that set it
+    const char* logName;
+    float difficulty;
+};
+constexpr Board kBoards[] = {
+    {"HS_MULTI_NORMAL", "MULTI_NORMAL", "Normal", "NormalTimer", "normal", 1.0f},
+    {"HS_MULTI_HARD", "MULTI_HARD", "Hard", "HardTimer", "hard", 1.2f},
+    {"HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE", "Impossible", "ImpossibleTimer", "impossible",
+     1.4f},
+};
+constexpr const char* kBestKeys[] = {"BestNormal", "BestHard", "BestImpossible"};
+constexpr int kBoardRows = 10;
+constexpr int kWinRating = 5;
+// "matchRecorded": an online match began and its result has not gone up yet.
+constexpr int kMatchUnrecorded = 2;
+constexpr int kMatchRecorded = 1;
+
+// A wave is believable only after the least game time in which it can be reached: each wave
+// before it lasts at least 10 s plus 1.75 s per wave already played.
+bool gameTimeChecksOut(float seconds, int wave) {
+    double least = 0;
+    for (int i = 0; i < wave; ++i)
+        least += 10.0 + 1.75 * i;
+    return wave > 0 && least < seconds;
+}
+
+void setText(const Ref<Text>& text, std::string value) {
+    if (Text* t = text.get())
+        t->text = std::move(value);
+}
+
+Text* rowText(GameObject& row, int index) {
+    return index < row.childCount() ? row.child(index)->getComponent<Text>() : nullptr;
+}
+
+}  // namespace
+
+void UI::ActivateLeaderboardWindow() {
+    show(returnButton, true);
+    show(buttons, false);
+    BackendClient* b = backend();
+    if (offline) {
+        show(offlineHighscores, true);
+        GetOfflineLeaderboard();
+    } else if (b && b->authenticated()) {
+        SaveSingleplayerScore();
+        show(leaderboardMenu, true);
+        GetNormalLeaderboard();
+    } else {
+        MessageWindow("No internet connection found");
+    }
+}
+
+void UI::GetOfflineLeaderboard() {
+    SettingsStore& store = engine().settings();
+    const Ref<Text>* texts[] = {&offlineBestNormal, &offlineBestHard, &offlineBestImpossible};
+    for (int i = 0; i < 3; ++i)
+        if (store.hasKey(kBestKeys[i]))
+            setText(*texts[i], fmt::format("{}", store.getInt(kBestKeys[i])));
+}
+
+void UI::GetNormalLeaderboard() {
+    showLeaderboard(0);
+}
+void UI::GetHardLeaderboard() {
+    showLeaderboard(1);
+}
+void UI::GetImpossibleLeaderboard() {
+    showLeaderboard(2);
+}
+
+void UI::MultiplayerLeaderboard() {
+    multiplayerLeaderboard = true;
+    const Ref<Button>* tabs[] = {&normalButton, &hardButton, &impossibleButton};
+    for (int i = 0; i < 3; ++i)
+        if (Button* tab = tabs[i]->get(); tab && !tab->interactable) {
+            showLeaderboard(i);
+            return;
+        }
+}
+
+void UI::SingleplayerLeaderboard() {
+    multiplayerLeaderboard = false;
+    const Ref<Button>* tabs[] = {&normalButton, &hardButton, &impossibleButton};
+    for (int i = 0; i < 3; ++i)
+        if (Button* tab = tabs[i]->get(); tab && !tab->interactable) {
+            showLeaderboard(i);
+            return;
+        }
+}
+
+void UI::showLeaderboard(int difficulty) {
+    // The tab of the board shown is the one that cannot be pressed again.
+    const Ref<Button>* tabs[] = {&normalButton, &hardButton, &impossibleButton};
+    for (int i = 0; i < 3; ++i)
+        if (Button* tab = tabs[i]->get())
+            tab->interactable = i != difficulty;
+
+    const std::string singleBoard =
+        difficulty == 0 ? normalLeaderBoard
+                        : (difficulty == 1 ? hardLeaderBoard : impossibleLeaderBoard);
+    const bool online = multiplayerLeaderboard;
+    const std::string board = online ? kBoards[difficulty].onlineBoard : singleBoard;
+    const std::string attribute = online ? kBoards[difficulty].onlineAttribute : singleBoard;
+    BackendClient* b = backend();
+    if (!b) {
+        MessageWindow("There was a problem retrieving the leaderboard");
+        return;
+    }
+    Ref<UI> self(this);
+    b->leaderboardData(board, kBoardRows,
+                       [self, board, attribute, online](const LeaderboardDataResponse& answer) {
+                           UI* ui = self.get();
+                           if (!ui)
+                               return;
+                           if (answer.hasErrors())
+                               ui->MessageWindow("There was a problem retrieving the leaderboard");
+                           else
+                               ui->fillLeaderboardRows(answer, attribute, !online);
+                           ui->DisplayPlayerScore(board, attribute);
+                       });
+}
+
+void UI::fillLeaderboardRows(const LeaderboardDataResponse& answer, const std::string& attribute,
+                             bool fillEmptyRows) {
+    ScrollView* view = leaderboard.get();
+    GameObject* rows =
+        view && view->gameObject().childCount() > 0 ? view->gameObject().child(0) : nullptr;
+    if (!rows)
+        return;
+    const int count = rows->childCount();
+    int r = 0;
+    for (const LeaderboardEntry& entry : answer.data) {
+        if (r >= count)
+            break;
+        GameObject& row = *rows->child(r++);
+        auto value = entry.values.find(attribute);
+        if (Text* t = rowText(row, 0))
+            t->text = entry.rank ? fmt::format("{}", *entry.rank) : std::string();
+        if (Text* t = rowText(row, 1))
+            t->text = entry.userName;
+        if (Text* t = rowText(row, 2))
+            t->text =
+                value != entry.values.end() ? fmt::format("{}", value->second) : std::string();
+    }
+    if (!fillEmptyRows)
+        return;
+    for (; r < count && r < kBoardRows; ++r) {
+        GameObject& row = *rows->child(r);
+        if (Text* t = rowText(row, 0))
+            t->text = fmt::format("{}", r + 1);
+        if (Text* t = rowText(row, 1))
+            t->text = "-";
+        if (Text* t = rowText(row, 2))
+            t->text = "-";
+    }
+}
+
+void UI::DisplayPlayerScore(std::string eventKey, std::string eventAttribute) {
+    BackendClient* b = backend();
+    if (!b)
+        return;
+    Ref<UI> self(this);
+    b->leaderboardEntries({eventKey}, [self, eventAttribute](const BackendResponse& answer) {
+        UI* ui = self.get();
+        if (!ui)
+            return;
+        if (answer.hasErrors()) {
+            log::warning("problem uploading highscore");
+            return;
+        }
+        const answers::PlayerLine line = answers::readPlayerLine(answer.jsonText, eventAttribute);
+        setText(ui->myName, ui->network ? ui->network->playerName : std::string());
+        setText(ui->myScore, line.score.empty() || line.score.find('}') != std::string::npos
+                                 ? std::string("N/A")
+                                 : line.score);
+        setText(ui->myRank, line.rank.empty() ? std::string("N/A") : line.rank);
+    });
+}
+
+void UI::SaveSingleplayerScore() {
+    SettingsStore& store = engine().settings();
+    BackendClient* b = backend();
+    for (int i = 0; i < 3; ++i) {
+        const Board& board = kBoards[i];
+        const std::string code =
+            i == 0 ? normalLeaderBoard : (i == 1 ? hardLeaderBoard : impossibleLeaderBoard);
+        const int wave = store.getInt(board.pendingKey);
+        const float seconds = store.getFloat(board.timerKey);
+        if (!b || !gameTimeChecksOut(seconds, wave))
+            continue;
+        log::info("uploading {} score", board.logName);
+        // The back-end checks the time itself too, so it goes up with the wave.
+        const std::string logName = board.logName;
+        b->logEvent(code, {{code, int64_t{wave}}, {"time", double{seconds}}},
+                    [logName](const BackendResponse& answer) {
+                        if (answer.hasErrors())
+                            log::warning("problem uploading {} highscore", logName);
+                    });
+    }
+    // Cleared whatever came of the uploads: a refused best is not offered again.
+    for (const Board& board : kBoards) {
+        store.setInt(board.pendingKey, 0);
+        store.setFloat(board.timerKey, 0.0f);
+    }
+}
+
+void UI::UpdateMyLeaderboardRatings() {
+    BackendClient* b = backend();
+    if (!b)
+        return;
+    Ref<UI> self(this);
+    b->leaderboardEntries(
+        {kBoards[0].onlineBoard, kBoards[1].onlineBoard, kBoards[2].onlineBoard},
+        [self](const BackendResponse& answer) {
+            UI* ui = self.get();
+            if (!ui)
+                return;
+            if (answer.hasErrors()) {
+                log::warning("problem uploading highscore");
+                return;
+            }
+            for (int i = 0; i < 3; ++i)
+                if (auto rating = answers::readRating(answer.jsonText, kBoards[i].onlineAttribute))
+                    ui->ratings_[i] = *rating;
+
+            // A match that began and never reported its end (the game was closed during it)
+            // counts as lost, on the board of the difficulty it was played at.
+            SettingsStore& store = ui->engine().settings();
+            BackendClient* client = ui->backend();
+            if (store.getInt("matchRecorded") != kMatchUnrecorded || !client)
+                return;
+            const float difficulty = ui->network ? ui->network->Difficulty() : 1.0f;
+            const int i = difficulty == 1.0f ? 0 : (difficulty == 1.2f ? 1 : 2);
+            const int64_t score = ui->ratings_[i];
+            const int64_t change = score - kWinRating <= 0 ? -score : -kWinRating;
+            client->logEvent(kBoards[i].onlineBoard, {{kBoards[i].onlineAttribute, change}},
+                             [](const BackendResponse& upload) {
+                                 if (upload.hasErrors())
+                                     log::warning("problem uploading highscore");
+                             });
+            store.setInt("matchRecorded", kMatchRecorded);
+        });
+}
+
+}  // namespace kw
