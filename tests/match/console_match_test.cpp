@@ -40,6 +40,8 @@ TEST_F(ConsoleMatchTest, BuildPhasesAndWavesFollowEachOtherFromTheConsole) {
         EXPECT_EQ(value("get /Main UI/MessageLine/MainText.Text.text"),
                   fmt::format("{} gold was awarded for completing the wave", wave * 3 + 10));
         EXPECT_EQ(run("advance 2"), ok);
+        EXPECT_EQ(run("swipe down"), ok);  // offers the start-the-wave-now button
+        EXPECT_EQ(run("advance 0.5"), ok);
         EXPECT_EQ(run("tap-object /Main UI/NextWaveBtn"), ok);
         EXPECT_EQ(value("get GameFlow.GameFlowScript.waveNumber"), wave + 1);
         EXPECT_EQ(value("get /Main UI/ResourcePanel/WaveInfo/WaveNumberText.Text.text"),

@@ -299,10 +299,15 @@ TEST_F(MatchFlowTest, APrematureStartPaysEveryWorkerByItsOwnOffsetAndASecondOneP
     EXPECT_EQ(bank().wood - ore, 8) << "nothing is paid during a wave";
 }
 
-TEST_F(MatchFlowTest, TheNextWaveButtonStartsTheWaveEarly) {
+TEST_F(MatchFlowTest, TheNextWaveButtonStartsTheWaveEarlyOnlyOnceOffered) {
     startMatch();
     engine().advance(2);
     const int ore = bank().wood;
+    // Hidden, the button takes no tap: its place over the lane is not a secret start.
+    EXPECT_EQ(run("tap-object /Main UI/NextWaveBtn"), (Json{{"ok", true}}));
+    EXPECT_FALSE(flow().waveActive);
+    EXPECT_EQ(run("swipe down"), (Json{{"ok", true}}));
+    engine().advance(0.5);
     EXPECT_EQ(run("tap-object /Main UI/NextWaveBtn"), (Json{{"ok", true}}));
     EXPECT_TRUE(flow().waveActive);
     EXPECT_GT(bank().wood, ore);

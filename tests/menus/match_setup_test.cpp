@@ -58,6 +58,8 @@ TEST_F(MatchSetupTest, AMatchStartedWithoutItsSetupLeavesNoMenuOverTheLane) {
     EXPECT_TRUE(animator("/Main UI/Build Overlay").getBool("Buildmode"));
     // The lane's own controls take taps again.
     EXPECT_EQ(run("advance 2"), (Json{{"ok", true}}));
+    EXPECT_EQ(run("swipe down"), (Json{{"ok", true}}));  // offers the start-the-wave-now button
+    EXPECT_EQ(run("advance 0.5"), (Json{{"ok", true}}));
     tap("/Main UI/NextWaveBtn");
     EXPECT_TRUE(flow().waveActive);
 }
