@@ -26,7 +26,7 @@ void ChangeTeam::describe(TypeBuilder<ChangeTeam>& t) {
         .field("Orcs", &C::Orcs)
         .field("nature", &C::nature)
         .field("undead", &C::undead)
-        .field("spec", &C::spec)
+        .field("specialUnits", &C::specialUnits)
         .field("random", &C::random)
         .field("bank", &C::bank)
         .field("buildOverlay", &C::buildOverlay)
@@ -142,7 +142,7 @@ void ChangeTeam::changeToProphet() {
 std::vector<Ref<GameObject>> ChangeTeam::MakeProphetTeam() {
     for (auto [list, holder] : {std::pair{&Humans, &HumanTeam}, std::pair{&Orcs, &OrcTeam},
                                 std::pair{&nature, &natureTeam}, std::pair{&undead, &undeadTeam},
-                                std::pair{&spec, &specOps}})
+                                std::pair{&specialUnits, &specOps}})
         if (!*list)
             build(*list, *holder);
     const std::array<const TeamList*, 4> teams = {&Humans, &Orcs, &nature, &undead};
@@ -150,8 +150,8 @@ std::vector<Ref<GameObject>> ChangeTeam::MakeProphetTeam() {
     std::vector<Ref<GameObject>> mix;
     for (int tier = 0; tier < 6; ++tier) {
         const int r = draw.range(0, 4);
-        if (tier == 5 && draw.range(0, 10) == 7 && spec && !spec->empty()) {
-            mix.push_back(spec->front());
+        if (tier == 5 && draw.range(0, 10) == 7 && specialUnits && !specialUnits->empty()) {
+            mix.push_back(specialUnits->front());
             continue;
         }
         const std::vector<Ref<GameObject>>& team = **teams[static_cast<size_t>(r)];

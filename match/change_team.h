@@ -35,7 +35,7 @@ public:
     TeamList Orcs;
     TeamList nature;
     TeamList undead;
-    TeamList spec;
+    TeamList specialUnits;
     TeamList random;
     Ref<ResourceHandler> bank;
     Ref<LegionnaireList> buildOverlay;

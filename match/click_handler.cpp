@@ -126,15 +126,6 @@ C* componentAt(GameObject* holder, int index) {
     return o ? o->getComponent<C>() : nullptr;
 }
 
-void show(GameObject* object, bool visible) {
-    if (object)
-        object->setActive(visible);
-}
-
-void show(const Ref<GameObject>& object, bool visible) {
-    show(object.get(), visible);
-}
-
 void setText(const Ref<Text>& text, std::string value) {
     if (Text* t = text.get())
         t->text = std::move(value);

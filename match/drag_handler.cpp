@@ -44,11 +44,6 @@ void DragHandler::describe(TypeBuilder<DragHandler>& t) {
 
 namespace {
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
 const std::string& pictureOf(const GameObject& card) {
     static const std::string none;
     const Image* image = card.getComponent<Image>();

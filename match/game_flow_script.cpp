@@ -105,19 +105,7 @@ void GameFlowScript::describe(TypeBuilder<GameFlowScript>& t) {
         .routine("CameraMovements", &G::CameraMovements);
 }
 
-namespace {
-
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
-void show(const Ref<GameObject>& object, bool visible) {
-    if (object)
-        object->setActive(visible);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int GameFlowScript::waveTableLength() {
     return static_cast<int>(MinionSpawner::wave.size());

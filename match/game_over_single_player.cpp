@@ -34,11 +34,6 @@ void GameOverSinglePlayer::describe(TypeBuilder<GameOverSinglePlayer>& t) {
 
 namespace {
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
 void write(const Ref<Text>& widget, std::string text) {
     if (widget)
         widget->text = std::move(text);

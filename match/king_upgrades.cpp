@@ -54,11 +54,6 @@ void KingUpgrades::describe(TypeBuilder<KingUpgrades>& t) {
 
 namespace {
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
 Text* childText(const Ref<Button>& button, std::string_view name) {
     return button ? componentOf<Text>(button->gameObject().findChild(name)) : nullptr;
 }

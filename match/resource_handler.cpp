@@ -62,11 +62,6 @@ Text* textOf(GameObject* object) {
     return object ? object->getComponent<Text>() : nullptr;
 }
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
 }  // namespace
 
 void ResourceHandler::start() {

@@ -24,11 +24,6 @@ void SendHandler::describe(TypeBuilder<SendHandler>& t) {
 
 namespace {
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
 // "Sent a Brute for ...": the part of the name after its first space, or the whole name.
 std::string announcedName(const std::string& name) {
     const size_t space = name.find(' ');

@@ -153,11 +153,6 @@ void MenuButtonActions::BuyWorkerUpgrade() {
 
 namespace {
 
-void show(const Ref<GameObject>& object, bool visible) {
-    if (object)
-        object->setActive(visible);
-}
-
 bool shown(const Ref<GameObject>& object) {
     return object && object->activeSelf();
 }

@@ -56,16 +56,6 @@ void StartSettingsScript::describe(TypeBuilder<StartSettingsScript>& t) {
 
 namespace {
 
-template <class C>
-C* componentOf(GameObject* object) {
-    return object ? object->getComponent<C>() : nullptr;
-}
-
-void show(const Ref<GameObject>& object, bool visible) {
-    if (object)
-        object->setActive(visible);
-}
-
 void setInteractable(const Ref<Button>& button, bool interactable) {
     if (button)
         button->interactable = interactable;

@@ -14,9 +14,7 @@
 
 namespace kw {
 
-using menu::componentOf;
 using menu::findBelow;
-using menu::show;
 using menu::shown;
 
 namespace {

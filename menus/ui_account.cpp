@@ -20,7 +20,6 @@
 namespace kw {
 
 using menu::findBelow;
-using menu::show;
 using menu::shown;
 
 namespace {

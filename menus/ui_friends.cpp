@@ -17,7 +17,6 @@
 namespace kw {
 
 using menu::findBelow;
-using menu::show;
 
 namespace {
 

@@ -12,8 +12,6 @@
 
 namespace kw {
 
-using menu::show;
-
 namespace {
 
 // One difficulty's boards, keys and names, in the order Normal, Hard, Impossible.

@@ -6,8 +6,6 @@
 
 namespace kw {
 
-using menu::show;
-
 namespace {
 
 void logErrors(const BackendResponse& answer) {

@@ -7,11 +7,6 @@
 
 namespace kw::menu {
 
-inline void show(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.get())
-        o->setActive(shown);
-}
-
 // "Shown" is the window's own flag: a window inside a hidden parent still counts as open.
 inline bool shown(const Ref<GameObject>& object) {
     GameObject* o = object.get();
@@ -28,11 +23,6 @@ inline GameObject* findBelow(const GameObject& root, std::string_view name) {
             return found;
     }
     return nullptr;
-}
-
-template <class T>
-T* componentOf(const GameObject* object) {
-    return object ? object->getComponent<T>() : nullptr;
 }
 
 }  // namespace kw::menu

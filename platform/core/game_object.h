@@ -141,4 +141,16 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
         c->gameObject().getComponentsInChildren<T>(out, includeInactive);
 }
 
+// The component of type C on `object`, or nothing when there is no object.
+template <class C>
+C* componentOf(const GameObject* object) {
+    return object ? object->getComponent<C>() : nullptr;
+}
+
+// Shows or hides an object that may be missing.
+inline void show(const Ref<GameObject>& object, bool visible) {
+    if (GameObject* o = object.get())
+        o->setActive(visible);
+}
+
 }  // namespace kw
