@@ -907,48 +907,54 @@ Routine BaseBehaviour::Buff(int duration, float amount, kw::DamageType damageTyp
             co_await waitSeconds(0.1);
         }
     } else if (affectedStat == "AttackSpeed") {
-        const float saved = attackSpeed;
-        if (!myBuffs.aSBuffActive) {
-            attackSpeed = attackSpeed * (1 - amount);
+        // Only the routine that made the change takes it back, and it takes back its own change
+        // rather than writing back a saved value: a second buff started meanwhile, or a bonus
+        // added meanwhile, would otherwise be kept for good or wiped.
+        const bool mine = !myBuffs.aSBuffActive;
+        float applied = 0;
+        if (mine) {
+            applied = attackSpeed * amount;
+            attackSpeed -= applied;
             myBuffs.aSBuffActive = true;
         }
         while (t < length) {
             t += 1;
             co_await waitSeconds(1);
         }
-        if (self) {
+        if (self && mine) {
             self->myBuffs.aSBuffActive = false;
-            self->attackSpeed = saved;
+            self->attackSpeed += applied;
         }
     } else if (affectedStat == "MovementSpeed") {
         const Ref<NavAgent> agent = ownAgent;
         if (!agent)
             co_return;
-        const float saved = agent->speed;
-        if (!myBuffs.mSBuffActive) {
-            agent->speed = saved * (1 - amount);
+        const bool mine = !myBuffs.mSBuffActive;
+        float applied = 0;
+        if (mine) {
+            applied = agent->speed * amount;
+            agent->speed -= applied;
             myBuffs.mSBuffActive = true;
         }
         while (t < length) {
             t += 1;
             co_await waitSeconds(1);
         }
-        if (agent) {
+        if (agent && mine) {
             if (self)
                 self->myBuffs.mSBuffActive = false;
-            agent->speed = saved;
+            agent->speed += applied;
         }
     } else if (affectedStat == "HealthReg") {
         myBuffs.healthregbuff = true;
-        const float saved = hpReg;
-        hpReg = saved + amount;
+        hpReg += amount;
         while (t < length) {
             t += 1;
             co_await waitSeconds(1);
         }
         if (self) {
             self->myBuffs.healthregbuff = false;
-            self->hpReg = saved;
+            self->hpReg -= amount;
         }
     }
 }

@@ -26,7 +26,7 @@ protected:
     Ref<BaseBehaviour> unit, caster;
 };
 
-TEST_F(BuffsTest, AnAttackSpeedChangeDoesNotCompoundAndEachEndWritesBackWhatItFound) {
+TEST_F(BuffsTest, AnAttackSpeedChangeDoesNotCompoundAndOnlyTheBuffThatMadeItTakesItBack) {
     unit->attackSpeed = 2;
     give(5, 0.25f, "AttackSpeed");
     EXPECT_FLOAT_EQ(unit->attackSpeed, 1.5f);
@@ -36,9 +36,11 @@ TEST_F(BuffsTest, AnAttackSpeedChangeDoesNotCompoundAndEachEndWritesBackWhatItFo
     EXPECT_FLOAT_EQ(unit->attackSpeed, 1.5f);
     engine().advance(3.2);
     EXPECT_FLOAT_EQ(unit->attackSpeed, 2);  // the first ended: the interval before both
-    EXPECT_TRUE(unit->myBuffs.aSBuffActive == false);
+    EXPECT_FALSE(unit->myBuffs.aSBuffActive);
+    // The second changed nothing, so its end must not bring back the shortened interval.
     engine().advance(2.2);
-    EXPECT_FLOAT_EQ(unit->attackSpeed, 1.5f);  // the second wrote back what it found
+    EXPECT_FLOAT_EQ(unit->attackSpeed, 2);
+    EXPECT_FALSE(unit->myBuffs.aSBuffActive);
     // Duration 0 applies and takes back at once.
     unit->attackSpeed = 2;
     give(0, 0.5f, "AttackSpeed");
@@ -76,7 +78,7 @@ TEST_F(BuffsTest, MovementSpeedChangesTheAgentAndRestoresItAndNeedsAnAgent) {
     give(2, 0.5f, "MovementSpeed");
     EXPECT_FLOAT_EQ(agent.speed, 3);
     engine().advance(2.5);
-    EXPECT_FLOAT_EQ(agent.speed, 3);  // the second wrote back the slowed speed it found
+    EXPECT_FLOAT_EQ(agent.speed, 6);  // the unit is not left slowed by the overlapping second
     EXPECT_FALSE(unit->myBuffs.mSBuffActive);
     // Without an agent nothing changes.
     engine().destroy(agent);
@@ -89,18 +91,28 @@ TEST_F(BuffsTest, MovementSpeedChangesTheAgentAndRestoresItAndNeedsAnAgent) {
     EXPECT_FLOAT_EQ(unit->attackSpeed, interval);
 }
 
-TEST_F(BuffsTest, RegenerationBuffsAddAndEachEndRestoresWhatItFound) {
+TEST_F(BuffsTest, RegenerationBuffsAddAndEachEndTakesBackOnlyItsOwnAmount) {
     unit->maxHitPoint = 1000;
     unit->hitpoint = 500;
-    give(3, 5, "HealthReg");
-    EXPECT_TRUE(unit->myBuffs.healthregbuff);
-    give(1, 2, "HealthReg");
-    EXPECT_FLOAT_EQ(unit->hpReg, 7);
-    engine().advance(1.5);
-    EXPECT_FLOAT_EQ(unit->hpReg, 5);
-    engine().advance(2);
-    EXPECT_FLOAT_EQ(unit->hpReg, 0);
-    EXPECT_FALSE(unit->myBuffs.healthregbuff);
+    // The shorter buff ends first in one order and last in the other; either way the
+    // regeneration returns to what it was, and a bonus added meanwhile (an aura) stays.
+    struct Case {
+        int firstDuration, secondDuration;
+    } cases[] = {{3, 1}, {1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.firstDuration << " s then " << c.secondDuration);
+        unit->hpReg = 0;
+        give(c.firstDuration, 5, "HealthReg");
+        EXPECT_TRUE(unit->myBuffs.healthregbuff);
+        give(c.secondDuration, 2, "HealthReg");
+        EXPECT_FLOAT_EQ(unit->hpReg, 7);
+        unit->hpReg += 4;
+        engine().advance(1.5);
+        EXPECT_FLOAT_EQ(unit->hpReg, c.firstDuration == 1 ? 6 : 9);
+        engine().advance(2);
+        EXPECT_FLOAT_EQ(unit->hpReg, 4);
+        EXPECT_FALSE(unit->myBuffs.healthregbuff);
+    }
     EXPECT_GT(unit->hitpoint, 500 + 10);
 }
 
