@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -233,6 +235,8 @@ GameObject& ContentLoader::buildObject(const Json& entry, Scene& scene, GameObje
         if (!t)
             throw ContentError(fmt::format("{}: no template named '{}'", context, name));
         made = &engine_.cloneTree(*t, scene, parent);
+        if (scene.kind() == Scene::Kind::Templates)
+            carryPendingRefs(*t, *made, build);
     } else {
         if (!entry.contains("name") || !entry["name"].is_string())
             throw ContentError(fmt::format("{}: an object needs a \"name\"", context));
@@ -335,6 +339,43 @@ void ContentLoader::applyComponent(GameObject& object, const Json& entry, const 
         } catch (const FieldError& e) {
             throw ContentError(fmt::format("{}: {}", at, e.what()));
         }
+    }
+}
+
+void ContentLoader::carryPendingRefs(const GameObject& original, GameObject& copy,
+                                     SceneBuild& build) {
+    // A template built earlier in this same batch still has its references waiting; a copy
+    // made now would take them empty. The copy gets the same waiting references instead,
+    // resolved against itself. They go in before the instance's own fields, which win.
+    if (build.refs.empty())
+        return;
+    std::unordered_map<const Component*, Component*> pairs;
+    std::function<void(const GameObject&, GameObject&)> walk = [&](const GameObject& from,
+                                                                   GameObject& to) {
+        const auto& toComponents = to.components();
+        size_t j = 0;
+        for (const auto& c : from.components()) {
+            while (j < toComponents.size() &&
+                   engine_.typeOf(*toComponents[j]) != engine_.typeOf(*c))
+                ++j;
+            if (j == toComponents.size())
+                break;
+            pairs[c.get()] = toComponents[j++].get();
+        }
+        const auto& fromChildren = from.transform().children();
+        const auto& toChildren = to.transform().children();
+        for (size_t i = 0; i < fromChildren.size() && i < toChildren.size(); ++i)
+            walk(fromChildren[i]->gameObject(), toChildren[i]->gameObject());
+    };
+    walk(original, copy);
+    const size_t waiting = build.refs.size();
+    for (size_t i = 0; i < waiting; ++i) {
+        SceneBuild::PendingRef p = build.refs[i];
+        auto it = pairs.find(p.component.get());
+        if (it == pairs.end())
+            continue;
+        p.component = Ref<Component>(it->second);
+        build.refs.push_back(std::move(p));
     }
 }
 

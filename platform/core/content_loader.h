@@ -77,6 +77,7 @@ private:
                             const std::string& origin, SceneBuild& build);
     void applyComponent(GameObject& object, const Json& entry, const std::string& origin,
                         SceneBuild& build);
+    void carryPendingRefs(const GameObject& original, GameObject& copy, SceneBuild& build);
     void resolveRefs(Scene& scene, SceneBuild& build);
     void discardRootsAfter(Scene& scene, size_t keep);
 

@@ -83,6 +83,37 @@ TEST_F(ContentTest, ScenesLoadByNameAndIndexWithTemplatesAndReferences) {
     EXPECT_EQ(king->getComponent<Probe>()->target.get(), e->findTemplate("Arrow"));
 }
 
+TEST_F(ContentTest, ATemplateInsideATemplateOfTheSameBatchKeepsItsReferences) {
+    // "Button" is built earlier in the batch than "Panel", which copies it while the button's
+    // references still wait to be resolved.
+    dir.write("templates/a_button.json", R"({"name": "Button", "children": [{"name": "Label"}],
+        "components": [{"type": "Probe", "target": "./Label", "peer": "template:Arrow"}]})");
+    dir.write("templates/b_panel.json", R"({"name": "Panel", "children": [
+        {"template": "Button"},
+        {"template": "Button", "name": "Second", "components": [{"type": "Probe", "target": "."}]}]})");
+    dir.write("templates/c_arrow.json",
+              R"({"name": "Arrow", "components": [{"type": "Probe", "value": 4}]})");
+    dir.write("scenes/scenes.json", R"({"scenes": ["Menu"]})");
+    dir.write("scenes/Menu.json", R"({"objects": [{"template": "Panel"}]})");
+    auto e = makeEngine();
+    e->loadContent();
+    e->loadScene(0);
+    e->step();
+    GameObject* button = e->findAny("/Panel/Button");
+    GameObject* second = e->findAny("/Panel/Second");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(button->getComponent<Probe>()->target.get(), button->findChild("Label"));
+    EXPECT_EQ(button->getComponent<Probe>()->peer.get(),
+              e->findTemplate("Arrow")->getComponent<Probe>())
+        << "a reference to a template built later in the batch";
+    EXPECT_EQ(second->getComponent<Probe>()->target.get(), second) << "the instance's own wins";
+    EXPECT_EQ(second->getComponent<Probe>()->peer.get(),
+              e->findTemplate("Arrow")->getComponent<Probe>());
+    const GameObject* inTemplate = e->findTemplate("Panel")->findChild("Button");
+    EXPECT_EQ(inTemplate->getComponent<Probe>()->target.get(), inTemplate->findChild("Label"));
+}
+
 TEST_F(ContentTest, BadEntriesFailTheLoadNamingFileObjectAndField) {
     struct Case {
         const char* scene;
