@@ -164,26 +164,65 @@ void ContentLoader::loadTemplates(const std::filesystem::path& dir) {
     SceneBuild build;
     size_t before = scene.roots_.size();
     try {
+        std::vector<Json> docs;
+        docs.reserve(files.size());
+        std::vector<std::string> origins;
         for (const auto& file : files) {
-            std::string origin = std::filesystem::relative(file, dir.parent_path()).string();
-            Json doc = readJsonFile(file, origin);
-            std::vector<const Json*> entrys;
+            origins.push_back(std::filesystem::relative(file, dir.parent_path()).string());
+            docs.push_back(readJsonFile(file, origins.back()));
+        }
+        for (size_t f = 0; f < docs.size(); ++f) {
+            const Json& doc = docs[f];
+            std::vector<const Json*> entries;
             if (doc.is_object() && doc.contains("templates")) {
                 if (!doc["templates"].is_array())
-                    throw ContentError(fmt::format("{}: \"templates\" must be an array", origin));
+                    throw ContentError(
+                        fmt::format("{}: \"templates\" must be an array", origins[f]));
                 for (const Json& t : doc["templates"])
-                    entrys.push_back(&t);
+                    entries.push_back(&t);
             } else {
-                entrys.push_back(&doc);
+                entries.push_back(&doc);
             }
-            for (const Json* entry : entrys)
-                buildObject(*entry, scene, nullptr, origin, build);
+            for (const Json* entry : entries) {
+                if (entry->is_object() && entry->contains("name") && (*entry)["name"].is_string())
+                    build.templateByName[(*entry)["name"].get<std::string>()] =
+                        build.templates.size();
+                build.templates.push_back({entry, origins[f]});
+            }
         }
+        for (size_t i = 0; i < build.templates.size(); ++i)
+            if (build.templates[i].state == SceneBuild::TemplateEntry::State::Waiting)
+                buildTemplateEntry(i, scene, build);
         resolveRefs(scene, build);
     } catch (...) {
         discardRootsAfter(scene, before);
         throw;
     }
+}
+
+GameObject& ContentLoader::buildTemplateEntry(size_t index, Scene& scene, SceneBuild& build) {
+    build.templates[index].state = SceneBuild::TemplateEntry::State::Building;
+    const SceneBuild::TemplateEntry entry = build.templates[index];
+    GameObject& made = buildObject(*entry.entry, scene, nullptr, entry.origin, build);
+    build.templates[index].state = SceneBuild::TemplateEntry::State::Built;
+    return made;
+}
+
+GameObject* ContentLoader::buildWaitingTemplate(std::string_view name, Scene& scene,
+                                                SceneBuild& build, const std::string& context) {
+    auto it = build.templateByName.find(name);
+    if (it == build.templateByName.end())
+        return nullptr;
+    switch (build.templates[it->second].state) {
+        case SceneBuild::TemplateEntry::State::Waiting:
+            return &buildTemplateEntry(it->second, scene, build);
+        case SceneBuild::TemplateEntry::State::Building:
+            throw ContentError(
+                fmt::format("{}: template '{}' would contain itself", context, name));
+        case SceneBuild::TemplateEntry::State::Built:
+            break;
+    }
+    return nullptr;
 }
 
 void ContentLoader::discardRootsAfter(Scene& scene, size_t keep) {
@@ -232,6 +271,8 @@ GameObject& ContentLoader::buildObject(const Json& entry, Scene& scene, GameObje
             throw ContentError(fmt::format("{}: \"template\" must be a name", context));
         std::string name = entry["template"].get<std::string>();
         GameObject* t = engine_.findTemplate(name);
+        if (!t && scene.kind() == Scene::Kind::Templates)
+            t = buildWaitingTemplate(name, scene, build, context);
         if (!t)
             throw ContentError(fmt::format("{}: no template named '{}'", context, name));
         made = &engine_.cloneTree(*t, scene, parent);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,15 @@ public:
         std::string where;
     };
     std::vector<PendingRef> refs;
+    // The template entries of a batch, so that an instance of one not built yet builds it
+    // first: templates may then use each other whatever order their files come in.
+    struct TemplateEntry {
+        const Json* entry;
+        std::string origin;
+        enum class State { Waiting, Building, Built } state = State::Waiting;
+    };
+    std::vector<TemplateEntry> templates;
+    std::map<std::string, size_t, std::less<>> templateByName;
 };
 
 class ContentLoader {
@@ -77,6 +87,9 @@ private:
                             const std::string& origin, SceneBuild& build);
     void applyComponent(GameObject& object, const Json& entry, const std::string& origin,
                         SceneBuild& build);
+    GameObject* buildWaitingTemplate(std::string_view name, Scene& scene, SceneBuild& build,
+                                     const std::string& context);
+    GameObject& buildTemplateEntry(size_t index, Scene& scene, SceneBuild& build);
     void carryPendingRefs(const GameObject& original, GameObject& copy, SceneBuild& build);
     void resolveRefs(Scene& scene, SceneBuild& build);
     void discardRootsAfter(Scene& scene, size_t keep);

@@ -1,6 +1,7 @@
 // Content loading: scenes, templates, references, errors, and background loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/core/content_loader.h"
@@ -112,6 +113,42 @@ TEST_F(ContentTest, ATemplateInsideATemplateOfTheSameBatchKeepsItsReferences) {
               e->findTemplate("Arrow")->getComponent<Probe>());
     const GameObject* inTemplate = e->findTemplate("Panel")->findChild("Button");
     EXPECT_EQ(inTemplate->getComponent<Probe>()->target.get(), inTemplate->findChild("Label"));
+}
+
+TEST_F(ContentTest, ATemplateMayUseOneFromALaterFileAndALoopIsAnError) {
+    dir.write("templates/a_team.json", R"({"name": "Team", "children": [
+        {"template": "Archer", "name": "First"}, {"template": "Archer"}]})");
+    dir.write("templates/z_archer.json", R"({"name": "Archer", "children": [{"name": "Bow"}],
+        "components": [{"type": "Probe", "value": 5, "target": "./Bow"}]})");
+    auto e = makeEngine();
+    e->loadContent();
+    const GameObject* team = e->findTemplate("Team");
+    ASSERT_NE(team, nullptr);
+    ASSERT_EQ(team->childCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const GameObject* archer = team->child(k);
+        EXPECT_EQ(archer->getComponent<Probe>()->value, 5);
+        EXPECT_EQ(archer->getComponent<Probe>()->target.get(), archer->findChild("Bow"));
+    }
+    EXPECT_EQ(team->child(1)->name(), "Archer");
+    const auto& roots = e->templates().roots();
+    EXPECT_EQ(std::count_if(roots.begin(), roots.end(),
+                            [](const GameObject* r) { return r->name() == "Archer"; }),
+              1)
+        << "built once, not again in its own turn";
+
+    ContentDir looped;
+    looped.write("templates/a.json", R"({"template": "B", "name": "A"})");
+    looped.write("templates/b.json", R"({"template": "A", "name": "B"})");
+    Engine other(EngineConfig{looped.path(), 7});
+    registerTestComponents(other.types());
+    try {
+        other.loadContent();
+        ADD_FAILURE() << "a loop of templates loaded";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("would contain itself"), std::string::npos)
+            << error.what();
+    }
 }
 
 TEST_F(ContentTest, BadEntriesFailTheLoadNamingFileObjectAndField) {
