@@ -17,6 +17,7 @@
 #include "platform/render/render_components.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_components.h"
+#include "tutorial/tutorial_components.h"
 #include "units/unit_components.h"
 
 namespace kw {
@@ -33,6 +34,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerAbilityComponents(types);
     registerMenuComponents(types);
     registerOnlineComponents(types);
+    registerTutorialComponents(types);
 }
 
 namespace {

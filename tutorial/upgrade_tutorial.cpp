@@ -1,0 +1,28 @@
+// The step after the first wave: upgrading, and a swipe left.
+#include "tutorial/upgrade_tutorial.h"
+
+#include "match/game_flow_script.h"
+#include "match/resource_handler.h"
+#include "platform/core/engine.h"
+
+namespace kw {
+
+void UpgradeTutorial::describe(TypeBuilder<UpgradeTutorial>& t) {
+    describeTutorial(t);
+}
+
+void UpgradeTutorial::IsHappening() {
+    engine().clock().timeScale = 1;
+    showArrow();
+    holdBuildPhase();
+    if (recognisedSwipe() != Swipe::Left)
+        return;
+    setCameraTrigger("SwipeLeft");
+    if (GameFlowScript* f = flow())
+        f->CameraMoveTime(1.0f);
+    if (ResourceHandler* ledger = bank())
+        ledger->AddGold(kGoldGift);
+    complete();
+}
+
+}  // namespace kw
