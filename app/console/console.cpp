@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/console/bot.h"
 #include "platform/core/content_loader.h"
 
 namespace kw {
@@ -326,6 +327,11 @@ Json Console::command(std::string_view name, std::string_view rest) {
             throw CommandError("screenshot: this console was built without the renderer");
         runtime_.screenshotHook()(w[0], size);
         return ok;
+    }
+    if (name == "bot") {
+        // bot [difficulty=D] [team=T] [strategy=S] [waves=N] [seed=N]: plays a whole match.
+        Bot bot(runtime_, parseBotOptions(words(rest)));
+        return bot.play();
     }
     if (name == "quit") {
         quit_ = true;

@@ -15,6 +15,7 @@ namespace kw {
 //   get PATH.Component.field | set PATH.Component.field JSON
 //   call PATH.Component.Operation [JSON-ARRAY-OF-ARGUMENTS] | find-tag TAG | dump [PATH]
 //   pref get KEY | pref set KEY JSON | screenshot FILE [WIDTH HEIGHT] | quit
+//   bot [difficulty=D] [team=T] [strategy=sensible|cheapest] [waves=N] [seed=N]
 // PATH is "/Root/Child" from the scene root, or a bare name found as the engine finds it; a
 // path with spaces may be quoted where two paths follow each other. The pseudo components
 // "GameObject" (name, tag, active, activeInHierarchy) and "Transform" (position,

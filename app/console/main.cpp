@@ -1,9 +1,14 @@
 // kingsward-console: the game without a window, driven by commands on stdin or from a file.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/console/bot.h"
 #include "app/console/console.h"
 #ifdef KW_HAS_RENDER
 #include "app/console/screenshot.h"
@@ -16,9 +21,43 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: kingsward-console [SCRIPT] [--content DIR] [--settings FILE] [--seed N]\n"
+                 "       kingsward-console --bot [--difficulty D] [--team T] [--strategy S]\n"
+                 "                         [--waves N] [--seed N] [--content DIR]\n"
                  "Reads one command per line (from SCRIPT, or standard input) and prints one\n"
-                 "JSON line per command.\n");
+                 "JSON line per command. --bot plays one single-player match instead and prints\n"
+                 "its report as one JSON line.\n");
     return 2;
+}
+
+// The bot's match, on a settings file of its own unless one is given, so that its team
+// ownership and best waves never reach the player's settings.
+int playBot(kw::RuntimeOptions options, std::vector<std::string> words, bool seedGiven) {
+    std::filesystem::path scratch;
+    if (options.settingsFile.empty()) {
+        scratch = std::filesystem::temp_directory_path() /
+                  fmt::format("kingsward-bot-{}.json", static_cast<long>(::getpid()));
+        options.settingsFile = scratch;
+    }
+    if (seedGiven)
+        words.push_back(fmt::format("seed={}", options.seed));
+    int status = 0;
+    try {
+        kw::BotOptions botOptions = kw::parseBotOptions(words);
+        options.seed = botOptions.seed;
+        kw::GameRuntime runtime(options);
+        kw::Bot player(runtime, botOptions);
+        kw::Json report = player.play();
+        std::string text = report.dump(-1, ' ', false, kw::Json::error_handler_t::replace);
+        std::printf("%s\n", text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kingsward-console: %s\n", e.what());
+        status = 1;
+    }
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+    }
+    return status;
 }
 
 }  // namespace
@@ -26,6 +65,9 @@ int usage() {
 int main(int argc, char** argv) {
     kw::RuntimeOptions options;
     std::string script;
+    bool bot = false;
+    bool seedGiven = false;
+    std::vector<std::string> botWords;  // key=value, as the console's bot command takes them
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -44,6 +86,15 @@ int main(int argc, char** argv) {
             if (!v)
                 return usage();
             options.seed = std::strtoull(v, nullptr, 10);
+            seedGiven = true;
+        } else if (a == "--bot") {
+            bot = true;
+        } else if (bot && (a == "--difficulty" || a == "--team" || a == "--strategy" ||
+                           a == "--waves" || a == "--frames")) {
+            const char* v = value();
+            if (!v)
+                return usage();
+            botWords.push_back(a.substr(2) + "=" + v);
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -55,6 +106,9 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+
+    if (bot)
+        return playBot(options, botWords, seedGiven);
 
     std::ifstream file;
     if (!script.empty()) {

@@ -29,7 +29,9 @@
 #include "abilities/stomp.h"
 #include "abilities/summon.h"
 #include "abilities/superior_healing_aura.h"
+#include "match/minion_spawner.h"
 #include "match/random_chooser_script.h"
+#include "match/send_list.h"
 #include "match/upgrades_script.h"
 #include "platform/ui/widget_rect.h"
 #include "tests/units/unit_fixture.h"
@@ -215,8 +217,9 @@ TEST_F(RosterTest, EveryRosterUnitStartsOnTheLane) {
         EXPECT_FALSE(placed.alreadyDiedOnce);
     }
     engine().advance(2);
+    // Active objects only: the match's team changer holds inactive copies of the same names.
     for (GameObject* u : units) {
-        GameObject* live = engine().findAny(u->name());
+        GameObject* live = engine().find(u->name());
         ASSERT_NE(live, nullptr) << u->name();
         EXPECT_FALSE(live->getComponent<BaseBehaviour>()->alreadyDiedOnce) << u->name();
     }
@@ -301,10 +304,11 @@ TEST_F(RosterTest, APlacedRandomRecruitBecomesOneUnitOfItsTier) {
         engine().instantiate(*original, kOpenLane + glm::vec3(4.0f * tier, 0.0f, 0.0f),
                              glm::quat(1, 0, 0, 0));
         engine().step();
-        EXPECT_EQ(engine().findAny(card), nullptr) << "the card stayed on the lane";
+        // Active objects only: the match's team changer holds inactive copies of these names.
+        EXPECT_EQ(engine().find(card), nullptr) << "the card stayed on the lane";
         int became = 0;
         for (const char* team : kTeams)
-            became += engine().findAny(bases(team)[tier]->name()) ? 1 : 0;
+            became += engine().find(bases(team)[tier]->name()) ? 1 : 0;
         EXPECT_EQ(became, 1);
     }
 }
@@ -341,6 +345,35 @@ TEST_F(RosterTest, ContentTablesShowTheLoadedUnits) {
 
 // The whole file must be what the tool makes from the content now, so a change to any unit,
 // minion or wave that was not followed by a run of the tool fails here.
+// A ranged minion without a projectile never shoots: it stops at its range and stands there,
+// so the wave it belongs to can never end. The match's wave minions and mercenaries alike.
+TEST_F(RosterTest, EveryRangedMinionOfTheMatchShoots) {
+    auto load = engine().loadScene("GameScene");
+    engine().step();
+    ASSERT_FALSE(load->failed()) << load->error();
+    std::vector<const GameObject*> minions;
+    for (const Minions& entry : MinionSpawner::wave)
+        minions.push_back(entry.minion.get());
+    minions.push_back(MinionSpawner::hardInfiniteWave.minion.get());
+    minions.push_back(MinionSpawner::impossibleInfiniteWave.minion.get());
+    auto* sends = componentOf<SendList>(engine().findWithTag("sendOverlay"));
+    ASSERT_NE(sends, nullptr);
+    ASSERT_EQ(sends->sendList.size(), static_cast<size_t>(SendList::kKinds));
+    for (const Ref<GameObject>& mercenary : sends->sendList)
+        minions.push_back(mercenary.get());
+    int ranged = 0;
+    for (const GameObject* m : minions) {
+        ASSERT_NE(m, nullptr);
+        const BaseBehaviour* unit = m->getComponent<BaseBehaviour>();
+        ASSERT_NE(unit, nullptr) << m->name();
+        if (unit->attackRange < 10)
+            continue;
+        ++ranged;
+        EXPECT_NE(unit->projectile.get(), nullptr) << m->name() << " has no projectile";
+    }
+    EXPECT_GT(ranged, 4) << "the waves and the mercenaries hold ranged minions";
+}
+
 TEST(ContentTables, DocumentIsUpToDate) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
