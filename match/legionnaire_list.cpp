@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/teams.h"
+#include "match/card_face.h"
 #include "match/drag_handler.h"
 #include "match/game_flow_script.h"
 #include "match/resource_handler.h"
@@ -73,6 +74,14 @@ void setHit(GameObject* object, bool hit) {
 void setColour(GameObject* object, glm::vec4 colour) {
     if (Graphic* g = object ? object->getComponent<Graphic>() : nullptr)
         g->color = colour;
+}
+
+// The front card's face (team plate, tier frame, name) shows and hides with the card itself.
+void showFace(GameObject* holder, const std::vector<Ref<GameObject>>& list, int i, bool visible) {
+    CardFace* face = holder ? holder->getComponent<CardFace>() : nullptr;
+    if (face)
+        face->Show(i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr,
+                   i, visible);
 }
 
 }  // namespace
@@ -182,6 +191,7 @@ void LegionnaireList::UpdateTierImages(const std::vector<Ref<GameObject>>& list)
             front->color = none ? transparent : kWhite;
             front->raycastTarget = !none;
             setHit(holderOf(Images[static_cast<size_t>(i)]), !none);
+            showFace(holderOf(Images[static_cast<size_t>(i)]), list, i, !none);
         }
         if (Image* back = BackgroundImages[static_cast<size_t>(i)].get()) {
             GameObject* holder = holderOf(BackgroundImages[static_cast<size_t>(i)]);
@@ -228,6 +238,7 @@ void LegionnaireList::UpdateCanAfford() {
                 front->color = affordable ? kWhite : transparent;
                 front->raycastTarget = affordable;
                 setHit(holderOf(Images[i]), affordable);
+                showFace(holderOf(Images[i]), ActiveListInOverlay, i, affordable);
             }
         } else if (pictureOf(entry) == kSellPicture) {
             const GameObject* unit = targetedLegionnaire.get();

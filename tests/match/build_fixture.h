@@ -1,5 +1,5 @@
-// A headless match with the test roster on the build screen, driven by pointer events: cards
-// dragged onto slots, taps on cards, units and the ground.
+// A headless match on the build screen, driven by pointer events: cards dragged onto slots, taps
+// on cards, units and the ground; on the shipped roster or on the practice one.
 #pragma once
 
 #include <functional>
@@ -100,6 +100,27 @@ protected:
         for (int i = 0; i < 6; ++i)
             out.push_back(image(card(i)).sprite.name);
         return out;
+    }
+};
+
+// The practice roster in place of the shipped one: small teams with round prices and deep
+// upgrade trees, so that tests of the overlay, the grid and the panel can count gold exactly
+// while the real roster's numbers are tuned. The swap happens before the setup menu is used,
+// as nothing holds the team changer but its name.
+class PracticeBuildTest : public BuildTest {
+protected:
+    void SetUp() override { open(); }
+    void open(uint64_t seed = 7) {
+        BuildTest::open(seed);
+        GameObject* shipped = engine().findAny("/TeamChanger");
+        ASSERT_NE(shipped, nullptr);
+        engine().destroy(*shipped);
+        engine().step();
+        const GameObject* practice = engine().findTemplate("Practice TeamChanger");
+        ASSERT_NE(practice, nullptr);
+        engine().instantiate(*practice).setName("TeamChanger");
+        engine().step();
+        ASSERT_EQ(engine().findAny("/TeamChanger"), engine().find("TeamChanger"));
     }
 };
 

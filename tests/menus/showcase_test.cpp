@@ -1,11 +1,13 @@
-// The team showcase and its armour tooltip on the game's own StartScene, with the test roster's
-// team containers.
+// The team showcase and its armour tooltip on the game's own StartScene: the real teams and the
+// waves' minions, and practice teams swapped in where a case needs a shape of its own.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "common/damage_types.h"
+#include "match/minion_spawner.h"
 #include "match/upgrades_script.h"
 #include "platform/ui/image.h"
 #include "tests/menus/start_menu_fixture.h"
@@ -59,12 +61,97 @@ protected:
             EXPECT_EQ(field(i, "Gold"), fmt::format("{}", stats.price));
             EXPECT_EQ(field(i, "Armortype"), armorTypeName(stats.armortype));
             EXPECT_EQ(field(i, "Attacktype"), damageTypeName(stats.damagetype));
-            EXPECT_EQ(picture(i, "Image"), unit->getComponent<Image>()->sprite.name);
+            // The picture comes from the template's own image widget, where it has one.
+            if (const auto* own = unit->getComponent<Image>()) {
+                EXPECT_EQ(picture(i, "Image"), own->sprite.name);
+            }
             EXPECT_EQ(picture(i, "DMGImage"),
                       stats.attackRange > 8 ? list().rangeImg.name : list().meleeImg.name);
+            if (!stats.abilityName.empty()) {
+                EXPECT_EQ(field(i, "Ability"), stats.abilityName);
+                EXPECT_EQ(picture(i, "AbilityImage"), stats.abilityImage.name);
+            }
         }
     }
+    // A hidden container of copies of the practice templates, so that none of them runs.
+    GameObject& practiceTeam(const char* name, std::initializer_list<const char*> units) {
+        GameObject& team = engine().createObject(name);
+        team.setActive(false);
+        for (const char* unit : units) {
+            const GameObject* original = engine().findTemplate(unit);
+            EXPECT_NE(original, nullptr) << unit;
+            if (original)
+                engine().instantiate(*original, &team);
+        }
+        return team;
+    }
+    // Three tiers, each with three upgrades of which the first has two further.
+    void usePracticeHumans() {
+        list().humans =
+            &practiceTeam("PracticeHumans", {"Roster Militia", "Roster Bowman", "Roster Knight"});
+    }
 };
+
+// The names a team's showcase must list, read from the match's own roster template: each base
+// unit of the team holder, then its upgrades, each followed by its own first two.
+std::vector<std::string> rosterListing(Engine& engine, const char* holder) {
+    std::vector<std::string> out;
+    const GameObject* roster = engine.findTemplate("Roster TeamChanger");
+    const GameObject* team = roster ? roster->findChild(std::string("Teams/") + holder) : nullptr;
+    if (!team)
+        return out;
+    for (int i = 0; i < team->childCount(); ++i) {
+        const GameObject* base = team->child(i);
+        out.push_back(base->name());
+        const auto* links = base->getComponent<UpgradesScript>();
+        if (!links)
+            continue;
+        for (const GameObject* u :
+             {links->Upgrade1.get(), links->Upgrade2.get(), links->Upgrade3.get()}) {
+            if (!u)
+                continue;
+            out.push_back(u->name());
+            if (const auto* further = u->getComponent<UpgradesScript>())
+                for (const GameObject* f : {further->Upgrade1.get(), further->Upgrade2.get()})
+                    if (f)
+                        out.push_back(f->name());
+        }
+    }
+    return out;
+}
+
+// The showcase reads the same holders the match's team changer offers, so every real team is
+// listed whole, in tier order, each entry with the stats of its own template.
+TEST_F(ShowcaseTest, EveryRealTeamIsListedWholeFromTheMatchRoster) {
+    const std::pair<const char*, const char*> teams[] = {{"HumansButton", "HumanTeam"},
+                                                         {"OrcsButton", "OrcTeam"},
+                                                         {"NatureButton", "NatureTeam"},
+                                                         {"UndeadButton", "UndeadTeam"}};
+    for (const auto& [button, holder] : teams) {
+        SCOPED_TRACE(button);
+        const std::vector<std::string> expected = rosterListing(engine(), holder);
+        ASSERT_GE(expected.size(), 12u) << "six tiers, each with an upgrade";
+        openTeam(button);
+        ASSERT_EQ(list().count, static_cast<int>(expected.size()));
+        int tier = 0;
+        for (int i = 0; i < list().count; ++i) {
+            SCOPED_TRACE(expected[static_cast<size_t>(i)]);
+            EXPECT_EQ(field(i, "UnitName"), expected[static_cast<size_t>(i)]);
+            // A base unit opens each tier; its upgrades carry the tier and their label.
+            const std::string tierText = field(i, "Tier");
+            if (tierText == fmt::format("Tier {}\n", tier + 1))
+                ++tier;
+            else
+                EXPECT_EQ(tierText.rfind(fmt::format("Tier {}\nUpgrade ", tier), 0), 0u)
+                    << tierText;
+        }
+        EXPECT_EQ(tier, 6);
+        expectStatsOfTemplates();
+        run("key Escape");
+        run("key Escape");
+        run("key Escape");
+    }
+}
 
 TEST_F(ShowcaseTest, EachTeamListsEveryBaseUnitWithItsUpgradesAndTheirStats) {
     struct TeamCase {
@@ -111,6 +198,7 @@ TEST_F(ShowcaseTest, EachTeamListsEveryBaseUnitWithItsUpgradesAndTheirStats) {
 }
 
 TEST_F(ShowcaseTest, ThreeTiersWithThreeUpgradesAndTwoFurtherFillEighteenLabelledEntries) {
+    usePracticeHumans();
     openTeam("HumansButton");
     ASSERT_EQ(list().humans->childCount(), 3);
     ASSERT_EQ(list().count, 18);
@@ -141,6 +229,22 @@ TEST_F(ShowcaseTest, TheWavesListOneMinionPerWaveByLevel) {
     }
     EXPECT_EQ(field(6, "Tier"), "Level 7");
     expectStatsOfTemplates();
+}
+
+// The showcase's waves are the match's wave table, wave for wave.
+TEST_F(ShowcaseTest, TheWavesAreTheMatchWaveTable) {
+    std::vector<std::string> shown;
+    GameObject& waves = *list().waves;
+    for (int i = 0; i < waves.childCount(); ++i)
+        shown.push_back(waves.child(i)->child(0)->name());
+    ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
+    GameObject* table = engine().findAny("/GameFlow/WaveTable");
+    ASSERT_NE(table, nullptr);
+    std::vector<std::string> played;
+    for (const Ref<GameObject>& minion : table->getComponent<MinionSpawner>()->minions)
+        played.push_back(minion ? minion->name() : "");
+    EXPECT_EQ(shown, played);
+    EXPECT_LE(shown.size(), static_cast<size_t>(UnitFillerScript::kEntries));
 }
 
 TEST_F(ShowcaseTest, TheRangedIconStartsAboveRangeEightWhateverCombatCounts) {
@@ -190,6 +294,8 @@ TEST_F(ShowcaseTest, AbilitiesStayUntilTheListIsResetAndAnUnknownTeamShowsNothin
 }
 
 TEST_F(ShowcaseTest, AShorterListAfterALongerOneShowsEveryEntryItFills) {
+    usePracticeHumans();
+    list().undead = &practiceTeam("PracticeUndead", {"Roster Ghoul"});
     list().ShowTeam("Undead");
     const int few = list().count;
     list().ShowTeam("Humans");
