@@ -166,6 +166,8 @@ void UI::describe(TypeBuilder<UI>& t) {
         .operation("UpdateOwnedTeamsStore", &UI::UpdateOwnedTeamsStore)
         .operation("GetFriendslist", &UI::GetFriendslist)
         .operation("SelectName", &UI::SelectName)
+        .operation("RemoveFriend", &UI::RemoveFriend)
+        .operation("ConfirmRemoveFriend", &UI::ConfirmRemoveFriend)
         .operation("AddFriend", &UI::AddFriend)
         .operation("ChallengeByName", &UI::ChallengeByName)
         .operation("ChallengeDifficulty", &UI::ChallengeDifficulty)
@@ -181,7 +183,6 @@ void UI::describe(TypeBuilder<UI>& t) {
         .operation("SingleplayerLeaderboard", &UI::SingleplayerLeaderboard)
         .operation("DisplayPlayerScore", &UI::DisplayPlayerScore)
         .operation("UpdateMyLeaderboardRatings", &UI::UpdateMyLeaderboardRatings)
-        .operation("SaveSingleplayerScore", &UI::SaveSingleplayerScore)
         .routine("LoadLevel", &UI::LoadLevel)
         .routine("OnlineOrNot", &UI::OnlineOrNot)
         .routine("challengeLockTimer", &UI::challengeLockTimer);
@@ -556,6 +557,10 @@ void UI::ActivateFriendsWindow() {
     show(multiplayerMenu, false);
     show(findFriendsWindow, false);
     show(friendsWindow, true);
+    // A removal question left open when the window was closed is not asked again.
+    if (GameObject* question =
+            friendsWindow ? findBelow(*friendsWindow, "RemoveFriendConfirm") : nullptr)
+        question->setActive(false);
     GetFriendslist();
 }
 

@@ -189,6 +189,10 @@ public:
     void MakeFriendsList(const std::vector<std::string>& friends,
                          const std::vector<std::string>& friendIds);
     void SelectName(std::string newName, std::string newID);
+    // Asks whether to end the friendship with the friend selected in the list;
+    // ConfirmRemoveFriend ends it and reads the list again.
+    void RemoveFriend();
+    void ConfirmRemoveFriend();
     void AddFriend();
     void ChallengeByName();
     void ChallengeDifficulty(float difficulty);
@@ -205,13 +209,9 @@ public:
     void MultiplayerLeaderboard();
     void SingleplayerLeaderboard();
     void DisplayPlayerScore(std::string eventKey, std::string eventAttribute);
+    // Reads the player's online ratings into `network`, and records a match left unrecorded
+    // as a loss.
     void UpdateMyLeaderboardRatings();
-    void SaveSingleplayerScore();
-
-    // The player's online ratings as last read at login, per difficulty.
-    int64_t myNormalRating() const { return ratings_[0]; }
-    int64_t myHardRating() const { return ratings_[1]; }
-    int64_t myImpossibleRating() const { return ratings_[2]; }
 
 private:
     // The back-end client of this run, if there is one.
@@ -233,7 +233,15 @@ private:
     void fillLeaderboardRows(const LeaderboardDataResponse& answer, const std::string& attribute,
                              bool fillEmptyRows);
 
-    int64_t ratings_[3] = {0, 0, 0};
+    // Shows which row of the friends list is selected, by its id.
+    void markSelectedFriend();
+
+    // The ids of the rows of the friends list, in order: only these can be removed.
+    std::vector<std::string> listedFriendIds_;
+    // The friend the removal question is about, kept apart from the selection so that a tap on
+    // another row while it is asked changes nothing.
+    std::string removalId_;
+    std::string removalName_;
 
     // Handlers added to the back-end at start-up, removed when the menu goes, so that a message
     // never reaches the menu of an earlier visit.

@@ -122,7 +122,8 @@ void UI::acceptLogin(const std::string& shownName, const std::string& userId) {
     if (accountName)
         accountName->text = "Logged in as " + (network ? network->playerName : shownName);
     GivePlayerBufferedDiamonds();
-    SaveSingleplayerScore();
+    if (network)
+        network->SaveSingleplayerScore();
     startRoutine("OnlineOrNot");
     UpdateOwnedTeamsFromAccount();
     UpdateMyLeaderboardRatings();

@@ -1,6 +1,8 @@
-// The main menu's friends list, friend requests and challenges sent and answered.
+// The main menu's friends list, friend requests, removing a friend, and challenges sent and
+// answered.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "menus/answer_text.h"
 #include "menus/ui.h"
@@ -9,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
@@ -53,6 +56,9 @@ void stackRow(GameObject& row, int k) {
     rect->offsetMin.y -= step * static_cast<float>(k);
     rect->offsetMax.y -= step * static_cast<float>(k);
 }
+
+// The face of the row selected for a challenge or removal; the others keep the template's.
+constexpr glm::vec4 kSelectedRowColor{0.3f, 0.42f, 0.72f, 1.0f};
 
 std::string difficultyText(float difficulty) {
     if (difficulty == 1.0f)
@@ -104,6 +110,7 @@ void UI::MakeFriendsList(const std::vector<std::string>& friends,
         e.destroy(old);
     }
 
+    listedFriendIds_.clear();
     BackendClient* b = backend();
     for (size_t k = 0; k < friends.size(); ++k) {
         GameObject& row = e.instantiate(*friendHolder, gameObject().transform().position(),
@@ -114,12 +121,14 @@ void UI::MakeFriendsList(const std::vector<std::string>& friends,
         if (Text* name = childText(row, 0))
             name->text = friends[k];
         const std::string id = k < friendIds.size() ? friendIds[k] : std::string();
+        listedFriendIds_.push_back(id);
         Ref<UI> self(this);
         if (auto* button = row.getComponent<Button>()) {
-            const std::string name = friends[k];
-            button->onClick.addListener([self, name, id] {
-                if (UI* ui = self.get())
+            button->onClick.addListener([self, name = friends[k], id] {
+                if (UI* ui = self.get()) {
                     ui->SelectName(name, id);
+                    ui->markSelectedFriend();
+                }
             });
         }
         if (id.empty() || !b)
@@ -150,6 +159,85 @@ void UI::MakeFriendsList(const std::vector<std::string>& friends,
     }
     if (friendsList)
         friendsList->setVerticalNormalizedPosition(1.0f);
+    // An empty list says how to fill it rather than showing a blank panel.
+    if (GameObject* hint = friendsWindow ? findBelow(*friendsWindow, "NoFriendsText") : nullptr)
+        hint->setActive(friends.empty());
+    markSelectedFriend();
+}
+
+void UI::markSelectedFriend() {
+    GameObject* content = friendsListContent.get();
+    const Image* face = friendHolder ? friendHolder->getComponent<Image>() : nullptr;
+    if (!content || !face)
+        return;
+    const glm::vec4 plain = face->color;
+    for (int k = 0; k < content->childCount(); ++k) {
+        const bool selected = !targetID.empty() &&
+                              static_cast<size_t>(k) < listedFriendIds_.size() &&
+                              listedFriendIds_[k] == targetID;
+        if (auto* rowFace = content->child(k)->getComponent<Image>())
+            rowFace->color = selected ? kSelectedRowColor : plain;
+    }
+}
+
+void UI::RemoveFriend() {
+    // Only a friend picked in the list: the selection may also hold a player found by name for
+    // a challenge, who is no friend at all.
+    const bool listed = !targetID.empty() &&
+                        std::find(listedFriendIds_.begin(), listedFriendIds_.end(), targetID) !=
+                            listedFriendIds_.end();
+    if (!listed) {
+        MessageWindow("Select a friend to remove");
+        return;
+    }
+    if (!backend()) {
+        MessageWindow("No internet connection found");
+        return;
+    }
+    removalId_ = targetID;
+    removalName_ = targetName;
+    GameObject* question =
+        friendsWindow ? findBelow(*friendsWindow, "RemoveFriendConfirm") : nullptr;
+    GameObject* text = question ? findBelow(*question, "RemoveFriendText") : nullptr;
+    if (!question) {
+        // A friends window without the question removes at once.
+        ConfirmRemoveFriend();
+        return;
+    }
+    if (Text* t = text ? text->getComponent<Text>() : nullptr)
+        t->text = "Remove " + removalName_ + " from your friends?";
+    question->setActive(true);
+}
+
+void UI::ConfirmRemoveFriend() {
+    if (GameObject* question =
+            friendsWindow ? findBelow(*friendsWindow, "RemoveFriendConfirm") : nullptr)
+        question->setActive(false);
+    BackendClient* b = backend();
+    if (removalId_.empty() || !b)
+        return;
+    const std::string id = std::exchange(removalId_, std::string());
+    const std::string name = std::exchange(removalName_, std::string());
+    Ref<UI> menuRef(this);
+    b->removeFriend(id, [menuRef, id, name](const BackendResponse& answer) {
+        UI* ui = menuRef.get();
+        if (!ui)
+            return;
+        // Already no friend (the other side ended it first) is as good as removed.
+        const auto reason = answer.errors.find("player_id");
+        const bool alreadyGone = reason != answer.errors.end() && reason->second == "NOT_FRIEND";
+        if (answer.hasErrors() && !alreadyGone) {
+            log::warning("remove friend: {}", answer.errorsText);
+            ui->MessageWindow("Problem removing " + name + " from your friends");
+            return;
+        }
+        // A removed friend can no longer be challenged from the list.
+        if (ui->targetID == id) {
+            ui->targetName.clear();
+            ui->targetID.clear();
+        }
+        ui->GetFriendslist();
+    });
 }
 
 void UI::SelectName(std::string newName, std::string newID) {

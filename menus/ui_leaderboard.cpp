@@ -1,4 +1,4 @@
-// The main menu's leaderboard window, the local best waves and the score uploads after login.
+// The main menu's leaderboard window, the local best waves and the ratings read at login.
 #include "menus/answer_text.h"
 #include "menus/ui.h"
 #include "menus/window_helpers.h"
@@ -14,36 +14,22 @@ namespace kw {
 
 namespace {
 
-// One difficulty's boards, keys and names, in the order Normal, Hard, Impossible.
+// One difficulty's rating board (also the rating upload's event key) and score attribute, in
+// the order Normal, Hard, Impossible.
 struct Board {
-    const char* onlineBoard;      // also the rating upload's event key
-    const char* onlineAttribute;  // the rating's score attribute
-    const char* pendingKey;       // best wave since the last upload
-    const char* timerKey;         // game time of the match that set it
-    const char* logName;
-    float difficulty;
+    const char* onlineBoard;
+    const char* onlineAttribute;
 };
 constexpr Board kBoards[] = {
-    {"HS_MULTI_NORMAL", "MULTI_NORMAL", "Normal", "NormalTimer", "normal", 1.0f},
-    {"HS_MULTI_HARD", "MULTI_HARD", "Hard", "HardTimer", "hard", 1.2f},
-    {"HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE", "Impossible", "ImpossibleTimer", "impossible",
-     1.4f},
+    {"HS_MULTI_NORMAL", "MULTI_NORMAL"},
+    {"HS_MULTI_HARD", "MULTI_HARD"},
+    {"HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE"},
 };
 constexpr const char* kBestKeys[] = {"BestNormal", "BestHard", "BestImpossible"};
 constexpr int kBoardRows = 10;
-constexpr int kWinRating = 5;
 // "matchRecorded": an online match began and its result has not gone up yet.
 constexpr int kMatchUnrecorded = 2;
 constexpr int kMatchRecorded = 1;
-
-// A wave is believable only after the least game time in which it can be reached: each wave
-// before it lasts at least 10 s plus 1.75 s per wave already played.
-bool gameTimeChecksOut(float seconds, int wave) {
-    double least = 0;
-    for (int i = 0; i < wave; ++i)
-        least += 10.0 + 1.75 * i;
-    return wave > 0 && least < seconds;
-}
 
 void setText(const Ref<Text>& text, std::string value) {
     if (Text* t = text.get())
@@ -64,7 +50,7 @@ void UI::ActivateLeaderboardWindow() {
         show(offlineHighscores, true);
         GetOfflineLeaderboard();
     } else if (b && b->authenticated()) {
-        SaveSingleplayerScore();
+        network->SaveSingleplayerScore();
         show(leaderboardMenu, true);
         GetNormalLeaderboard();
     } else {
@@ -199,33 +185,6 @@ void UI::DisplayPlayerScore(std::string eventKey, std::string eventAttribute) {
     });
 }
 
-void UI::SaveSingleplayerScore() {
-    SettingsStore& store = engine().settings();
-    BackendClient* b = backend();
-    for (int i = 0; i < 3; ++i) {
-        const Board& board = kBoards[i];
-        const std::string code =
-            i == 0 ? normalLeaderBoard : (i == 1 ? hardLeaderBoard : impossibleLeaderBoard);
-        const int wave = store.getInt(board.pendingKey);
-        const float seconds = store.getFloat(board.timerKey);
-        if (!b || !gameTimeChecksOut(seconds, wave))
-            continue;
-        log::info("uploading {} score", board.logName);
-        // The back-end checks the time itself too, so it goes up with the wave.
-        const std::string logName = board.logName;
-        b->logEvent(code, {{code, int64_t{wave}}, {"time", double{seconds}}},
-                    [logName](const BackendResponse& answer) {
-                        if (answer.hasErrors())
-                            log::warning("problem uploading {} highscore", logName);
-                    });
-    }
-    // Cleared whatever came of the uploads: a refused best is not offered again.
-    for (const Board& board : kBoards) {
-        store.setInt(board.pendingKey, 0);
-        store.setFloat(board.timerKey, 0.0f);
-    }
-}
-
 void UI::UpdateMyLeaderboardRatings() {
     BackendClient* b = backend();
     if (!b)
@@ -235,31 +194,25 @@ void UI::UpdateMyLeaderboardRatings() {
         {kBoards[0].onlineBoard, kBoards[1].onlineBoard, kBoards[2].onlineBoard},
         [self](const BackendResponse& answer) {
             UI* ui = self.get();
-            if (!ui)
+            NetworkScript* network = ui ? ui->network.get() : nullptr;
+            if (!network)
                 return;
             if (answer.hasErrors()) {
                 log::warning("problem uploading highscore");
                 return;
             }
+            int* ratings[] = {&network->myNormalRating, &network->myHardRating,
+                              &network->myImpossibleRating};
             for (int i = 0; i < 3; ++i)
                 if (auto rating = answers::readRating(answer.jsonText, kBoards[i].onlineAttribute))
-                    ui->ratings_[i] = *rating;
+                    *ratings[i] = static_cast<int>(*rating);
 
             // A match that began and never reported its end (the game was closed during it)
             // counts as lost, on the board of the difficulty it was played at.
             SettingsStore& store = ui->engine().settings();
-            BackendClient* client = ui->backend();
-            if (store.getInt("matchRecorded") != kMatchUnrecorded || !client)
+            if (store.getInt("matchRecorded") != kMatchUnrecorded)
                 return;
-            const float difficulty = ui->network ? ui->network->Difficulty() : 1.0f;
-            const int i = difficulty == 1.0f ? 0 : (difficulty == 1.2f ? 1 : 2);
-            const int64_t score = ui->ratings_[i];
-            const int64_t change = score - kWinRating <= 0 ? -score : -kWinRating;
-            client->logEvent(kBoards[i].onlineBoard, {{kBoards[i].onlineAttribute, change}},
-                             [](const BackendResponse& upload) {
-                                 if (upload.hasErrors())
-                                     log::warning("problem uploading highscore");
-                             });
+            network->SaveMultiplayerScore(false);
             store.setInt("matchRecorded", kMatchRecorded);
         });
 }

@@ -651,6 +651,16 @@ void GameService::event(Request& r) {
         }
         return eventAnswer(r, key, Json{{"status", "friends"}});
     }
+    if (key == "removeFriend") {
+        // Only the signed-in player's own friendships: the remover is the session's player,
+        // and the request names just the friend to let go.
+        auto other = stringField(a, "player_id");
+        if (!other)
+            return fail(r, err("player_id", "REQUIRED"));
+        if (!storage_.removeFriend(user, *other))
+            return fail(r, err("player_id", "NOT_FRIEND"));
+        return eventAnswer(r, key, Json{{"status", "removed"}});
+    }
     if (key == "getFriendRequests") {
         Json list = Json::array();
         for (const auto& f : storage_.incomingFriendRequests(user)) {

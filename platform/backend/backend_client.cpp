@@ -1,4 +1,4 @@
-// Handler bookkeeping shared by every BackendClient.
+// Handler bookkeeping and the requests built on others, shared by every BackendClient.
 #include "platform/backend/backend_client.h"
 
 namespace kw {
@@ -23,6 +23,11 @@ BackendClient::HandlerId BackendClient::onChallengeStarted(
     Callback<ChallengeStartedMessage> handler) {
     challengeStarted_[nextHandler_] = std::move(handler);
     return nextHandler_++;
+}
+
+// A custom event like the other friend requests, so every client sends it the same way.
+void BackendClient::removeFriend(const std::string& friendId, Callback<BackendResponse> done) {
+    logEvent("removeFriend", {{"player_id", friendId}}, std::move(done));
 }
 
 void BackendClient::removeHandler(HandlerId id) {

@@ -47,6 +47,9 @@ public:
                                  Callback<LeaderboardDataResponse> done) = 0;
     virtual void leaderboardEntries(const std::vector<std::string>& leaderboards,
                                     Callback<BackendResponse> done) = 0;
+    // Ends the signed-in player's friendship with `friendId`, on both players' lists. The
+    // remover is always the session's player, so the request names only the friend.
+    void removeFriend(const std::string& friendId, Callback<BackendResponse> done);
     // Ends the session on the back-end and forgets it here.
     virtual void logOut() = 0;
 

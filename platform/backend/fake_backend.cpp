@@ -59,6 +59,22 @@ void FakeBackend::unlock(const std::string& userName) {
         a->failedLogins = 0;
 }
 
+void FakeBackend::befriend(const std::string& userName, const std::string& otherUserName) {
+    Account* a = account(userName);
+    Account* b = account(otherUserName);
+    if (!a || !b || a == b)
+        return;
+    a->friends.insert(b->userId);
+    b->friends.insert(a->userId);
+}
+
+FakeBackend::Account* FakeBackend::accountById(const std::string& userId) {
+    for (auto& [name, a] : accounts_)
+        if (a.userId == userId)
+            return &a;
+    return nullptr;
+}
+
 void FakeBackend::answerNext(const std::string& key, std::string jsonText) {
     scripted_[key].push_back(std::move(jsonText));
 }
@@ -219,6 +235,26 @@ void FakeBackend::logEvent(const std::string& eventKey, const EventAttributes& a
                 }
                 a->diamonds += attrs["amount"].get<int64_t>();
                 base["scriptData"] = Json{{"diamonds", a->diamonds}};
+                return ok(base);
+            }
+            if (eventKey == "getPlayerFriends") {
+                // Laid out as the server does: the game cuts this text at fixed offsets.
+                Json list = Json::object();
+                for (const std::string& id : a->friends)
+                    if (Account* f = accountById(id))
+                        list[id] = Json{{"displayName", f->displayName}};
+                base["scriptData"] = Json{{"friendsList", std::move(list)}};
+                return ok(base);
+            }
+            if (eventKey == "removeFriend") {
+                if (!attrs.contains("player_id") || !attrs["player_id"].is_string())
+                    return error("player_id", "REQUIRED");
+                const std::string id = attrs["player_id"].get<std::string>();
+                Account* f = accountById(id);
+                if (!f || a->friends.erase(id) == 0)
+                    return error("player_id", "NOT_FRIEND");
+                f->friends.erase(a->userId);
+                base["scriptData"] = Json{{"status", "removed"}};
                 return ok(base);
             }
             base["scriptData"] = Json::object();

@@ -1,11 +1,13 @@
 // In-process stand-in for the back-end, for game tests: a small model of accounts, diamonds and
-// teams, answers that a test scripts, pushed messages it injects, and a log of every request.
+// teams and friendships, answers that a test scripts, pushed messages it injects, and a log of
+// every request.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ public:
         int64_t diamonds = 0;
         std::map<std::string, int64_t> goods;
         int failedLogins = 0;
+        std::set<std::string> friends;  // user ids
     };
     struct SentRequest {
         std::string name;      // "authenticate", "event", ...; events use their event key
@@ -38,6 +41,8 @@ public:
                         const std::string& displayName = "");
     Account* account(const std::string& userName);
     void unlock(const std::string& userName);
+    // Makes two accounts friends of each other, as an accepted request would.
+    void befriend(const std::string& userName, const std::string& otherUserName);
 
     // The next request named `key` (a request name or an event key) gets this answer text,
     // whatever the model would have said. Queued answers are used in order.
@@ -85,6 +90,7 @@ public:
     void poll() override;
 
 private:
+    Account* accountById(const std::string& userId);
     // Records the request, works out the answer text and queues the parsed answer.
     template <typename T>
     void handle(const std::string& key, const std::string& requestText,

@@ -238,6 +238,18 @@ bool SqlStorage::acceptFriendRequest(std::string_view fromId, std::string_view t
     });
 }
 
+bool SqlStorage::removeFriend(std::string_view userId, std::string_view friendId) {
+    // Both rows go together: a friendship seen from one side only would list a friend who
+    // can no longer see the player.
+    return db_->transaction([&] {
+        auto removed = db_->query(
+            "DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+            "(user_id = ? AND friend_id = ?) RETURNING user_id",
+            {s(userId), s(friendId), s(friendId), s(userId)});
+        return !removed.empty();
+    });
+}
+
 std::vector<PlayerRef> SqlStorage::friends(std::string_view userId) {
     std::vector<PlayerRef> result;
     for (const auto& r : db_->query(

@@ -35,6 +35,7 @@ public:
     FriendState friendState(std::string_view userId, std::string_view otherId) override;
     void addFriendRequest(std::string_view fromId, std::string_view toId, int64_t nowMs) override;
     bool acceptFriendRequest(std::string_view fromId, std::string_view toId) override;
+    bool removeFriend(std::string_view userId, std::string_view friendId) override;
     std::vector<PlayerRef> friends(std::string_view userId) override;
     std::vector<PlayerRef> incomingFriendRequests(std::string_view userId) override;
 

@@ -80,6 +80,8 @@ public:
                                   int64_t nowMs) = 0;
     // Turns a pending request of `fromId` to `toId` into a friendship both ways.
     virtual bool acceptFriendRequest(std::string_view fromId, std::string_view toId) = 0;
+    // Ends a friendship both ways; false when the two were not friends.
+    virtual bool removeFriend(std::string_view userId, std::string_view friendId) = 0;
     virtual std::vector<PlayerRef> friends(std::string_view userId) = 0;
     virtual std::vector<PlayerRef> incomingFriendRequests(std::string_view userId) = 0;
 

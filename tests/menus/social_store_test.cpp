@@ -1,5 +1,5 @@
 // The main menu's friends list and challenges, its leaderboards and local bests, the score
-// uploads after login, and the team store, against the stand-in back-end.
+// uploads and ratings, and the team store, against the stand-in back-end.
 #include <fmt/format.h>
 
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "menus/store_manager.h"
 #include "platform/settings/settings_store.h"
+#include "platform/ui/image.h"
 #include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"
 
@@ -130,6 +131,99 @@ TEST_F(SocialStoreTest, AFailedFriendsListSaysSoAndKeepsTheRows) {
     EXPECT_EQ(failMessage(), "Problem retrieving friends list");
     ASSERT_EQ(friendsPanel().childCount(), 1);
     EXPECT_EQ(rowText(*friendsPanel().child(0), 0), "Bea");
+}
+
+TEST_F(SocialStoreTest, RemovingTheSelectedFriendUnlinksBothAndRefreshesTheList) {
+    const std::string bea = backend.addAccount("bea", "pw", "Bea").userId;
+    const std::string cy = backend.addAccount("cy", "pw", "Cy").userId;
+    const std::string dee = backend.addAccount("dee", "pw", "Dee").userId;
+    logIn();
+    backend.befriend("ada", "bea");
+    backend.befriend("ada", "cy");
+    ui().ActivateFriendsWindow();
+    engine().step(3);
+    ASSERT_EQ(friendsPanel().childCount(), 2);
+    ASSERT_EQ(rowText(*friendsPanel().child(0), 0), "Bea");
+    EXPECT_FALSE(shown("NoFriendsText"));
+    Button& remove = button("RemoveFriendButton");
+
+    // Nothing picked in the list, or only a player found by name for a challenge: nothing goes.
+    remove.onClick.invoke();
+    EXPECT_EQ(failMessage(), "Select a friend to remove");
+    closeFailWindow();
+    ui().SelectName("Dee", dee);
+    remove.onClick.invoke();
+    EXPECT_EQ(failMessage(), "Select a friend to remove");
+    closeFailWindow();
+    EXPECT_TRUE(backend.sent("removeFriend").empty());
+
+    // A tap picks the row and shows it picked; the others stay plain.
+    friendsPanel().child(0)->getComponent<Button>()->onClick.invoke();
+    const glm::vec4 picked = friendsPanel().child(0)->getComponent<Image>()->color;
+    const glm::vec4 plain = friendsPanel().child(1)->getComponent<Image>()->color;
+    EXPECT_NE(picked, plain);
+    friendsPanel().child(1)->getComponent<Button>()->onClick.invoke();
+    EXPECT_EQ(friendsPanel().child(0)->getComponent<Image>()->color, plain);
+    EXPECT_EQ(friendsPanel().child(1)->getComponent<Image>()->color, picked);
+
+    // The removal is asked first; keeping the friend sends nothing, and a question left open
+    // when the window closes is gone when it opens again.
+    Button& confirm = button("ConfirmRemoveButton");
+    remove.onClick.invoke();
+    EXPECT_TRUE(shown("RemoveFriendConfirm"));
+    EXPECT_EQ(textOf("RemoveFriendText"), "Remove Cy from your friends?");
+    button("KeepFriendButton").onClick.invoke();
+    EXPECT_FALSE(shown("RemoveFriendConfirm"));
+    remove.onClick.invoke();
+    ui().Return();
+    ui().ActivateFriendsWindow();
+    engine().step(3);
+    EXPECT_FALSE(shown("RemoveFriendConfirm"));
+    EXPECT_TRUE(backend.sent("removeFriend").empty());
+
+    // A refusal says so and leaves the list and the pick as they were.
+    closeFailWindow();
+    backend.answerNext("removeFriend", eventError("player_id", "INVALID"));
+    remove.onClick.invoke();
+    confirm.onClick.invoke();
+    engine().step(3);
+    EXPECT_EQ(failMessage(), "Problem removing Cy from your friends");
+    EXPECT_EQ(friendsPanel().childCount(), 2);
+    EXPECT_EQ(ui().targetID, cy);
+    EXPECT_EQ(backend.account("cy")->friends.size(), 1u);
+
+    closeFailWindow();
+    friendsPanel().child(0)->getComponent<Button>()->onClick.invoke();
+    backend.clearSent();
+    remove.onClick.invoke();
+    EXPECT_EQ(textOf("RemoveFriendText"), "Remove Bea from your friends?");
+    // A tap on another row while the question is open does not change whom it is about.
+    friendsPanel().child(1)->getComponent<Button>()->onClick.invoke();
+    confirm.onClick.invoke();
+    EXPECT_FALSE(shown("RemoveFriendConfirm"));
+    engine().step(4);
+    EXPECT_EQ(failMessage(), "");
+    EXPECT_EQ(eventsSent("removeFriend"), (std::vector<Json>{Json{{"player_id", bea}}}));
+    ASSERT_EQ(friendsPanel().childCount(), 1);
+    EXPECT_EQ(rowText(*friendsPanel().child(0), 0), "Cy");
+    EXPECT_TRUE(backend.account("bea")->friends.empty());
+    // The pick made while the question was open stays; the removed friend is not it.
+    EXPECT_EQ(ui().targetID, cy);
+
+    // Cy ended it first: the row still shown goes without a complaint.
+    backend.account("cy")->friends.clear();
+    backend.account("ada")->friends.clear();
+    friendsPanel().child(0)->getComponent<Button>()->onClick.invoke();
+    remove.onClick.invoke();
+    confirm.onClick.invoke();
+    engine().step(4);
+    EXPECT_EQ(failMessage(), "");
+    EXPECT_EQ(friendsPanel().childCount(), 0);
+    // The removed friend is no longer the target of a challenge.
+    EXPECT_EQ(ui().targetID, "");
+    EXPECT_EQ(ui().targetName, "");
+    // The empty list says how to fill it.
+    EXPECT_TRUE(shown("NoFriendsText"));
 }
 
 struct FriendRequestCase {
@@ -429,15 +523,92 @@ TEST_F(SocialStoreTest, AMatchLeftUnrecordedIsUploadedAsALossAtLogin) {
                 R"({{"answer":"leaderboardEntries","requestId":4,"HS_MULTI_NORMAL":{{"userId":"u1","MULTI_NORMAL":{},"rank":3}},"HS_MULTI_HARD":{{"userId":"u1","MULTI_HARD":40,"rank":1}}}})",
                 rating));
         logIn([](SettingsStore& s) { s.setInt("matchRecorded", 2); });
-        EXPECT_EQ(ui().myNormalRating(), rating);
-        EXPECT_EQ(ui().myHardRating(), 40);
-        EXPECT_EQ(ui().myImpossibleRating(), 0);
+        EXPECT_EQ(ui().network->MyNormalRating(), rating);
+        EXPECT_EQ(ui().network->MyHardRating(), 40);
+        EXPECT_EQ(ui().network->MyImpossibleRating(), 0);
         // A fresh start plays Normal, so the loss goes on the Normal board.
         EXPECT_EQ(eventsSent("HS_MULTI_NORMAL"),
                   (std::vector<Json>{Json{{"MULTI_NORMAL", change}}}));
         EXPECT_TRUE(eventsSent("HS_MULTI_HARD").empty());
         EXPECT_EQ(runtime->settings().getInt("matchRecorded"), 1);
     }
+}
+
+TEST_F(SocialStoreTest, RatingsReadAtLoginAreStillThereInTheMatchScene) {
+    backend.answerNext(
+        "leaderboardEntries",
+        R"({"answer":"leaderboardEntries","HS_MULTI_NORMAL":{"userId":"u1","MULTI_NORMAL":12,"rank":3},"HS_MULTI_HARD":{"userId":"u1","MULTI_HARD":40,"rank":1},"HS_MULTI_IMPOSSIBLE":{"userId":"u1","MULTI_IMPOSSIBLE":7,"rank":9}})");
+    logIn();
+    ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
+    GameObject* manager = engine().find("NetworkManager");
+    ASSERT_NE(manager, nullptr);
+    const NetworkScript& network = *manager->getComponent<NetworkScript>();
+    EXPECT_EQ(network.MyNormalRating(), 12);
+    EXPECT_EQ(network.MyHardRating(), 40);
+    EXPECT_EQ(network.MyImpossibleRating(), 7);
+}
+
+struct ResultCase {
+    float difficulty;
+    bool won;
+    int rating;  // the player's rating on that difficulty's board
+    const char* board;
+    const char* attribute;
+    int change;
+};
+
+TEST_F(SocialStoreTest, AnOnlineResultGoesUpOnceOnTheBoardOfItsDifficulty) {
+    const ResultCase cases[] = {
+        {1.0f, true, 0, "HS_MULTI_NORMAL", "MULTI_NORMAL", 5},
+        {1.2f, true, 30, "HS_MULTI_HARD", "MULTI_HARD", 5},
+        {1.4f, false, 3, "HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE", -3},
+        {1.0f, false, 5, "HS_MULTI_NORMAL", "MULTI_NORMAL", -5},
+        {1.2f, false, 6, "HS_MULTI_HARD", "MULTI_HARD", -5},
+        {1.4f, false, 0, "HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE", 0},
+        // Any other difficulty plays on the Impossible board.
+        {2.0f, true, 9, "HS_MULTI_IMPOSSIBLE", "MULTI_IMPOSSIBLE", 5},
+    };
+    logIn();
+    NetworkScript& network = *ui().network;
+    SettingsStore& store = runtime->settings();
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} {}", c.difficulty, c.won, c.rating));
+        backend.clearSent();
+        network.Difficulty(c.difficulty);
+        network.MyNormalRating(c.rating);
+        network.MyHardRating(c.rating);
+        network.MyImpossibleRating(c.rating);
+        store.setInt("matchRecorded", 2);
+        network.SaveMultiplayerScore(c.won);
+        network.SaveMultiplayerScore(!c.won);  // the same match again: already recorded
+        engine().step(2);
+        EXPECT_EQ(eventsSent(c.board), (std::vector<Json>{Json{{c.attribute, c.change}}}));
+        EXPECT_EQ(store.getInt("matchRecorded"), 1);
+        // The local rating waits for the next login.
+        EXPECT_EQ(network.MyNormalRating(), c.rating);
+    }
+    // No match started (absent key reads 0): nothing to record.
+    backend.clearSent();
+    store.setInt("matchRecorded", 0);
+    network.SaveMultiplayerScore(true);
+    for (const char* board : {"HS_MULTI_NORMAL", "HS_MULTI_HARD", "HS_MULTI_IMPOSSIBLE"})
+        EXPECT_TRUE(eventsSent(board).empty()) << board;
+}
+
+TEST_F(SocialStoreTest, AWaveIsBelievableOnlyAfterItsLeastGameTime) {
+    struct Case {
+        float seconds;
+        int wave;
+        bool believable;
+    };
+    const Case cases[] = {{0.0f, 0, false},     {100.0f, 0, true}, {10.0f, 1, false},
+                          {10.01f, 1, true},    {50.5f, 4, false}, {50.6f, 4, true},
+                          {178.75f, 10, false}, {179.0f, 10, true}};
+    open();
+    const NetworkScript& network = *ui().network;
+    for (const Case& c : cases)
+        EXPECT_EQ(network.GameTimeChecksOut(c.seconds, c.wave), c.believable)
+            << c.seconds << " s, wave " << c.wave;
 }
 
 TEST_F(SocialStoreTest, ARecordedMatchIsNotUploadedAgain) {

@@ -10,6 +10,8 @@
 #include "online/version_check.h"
 #include "platform/core/version.h"
 #include "platform/render/audio_source.h"
+#include "platform/ui/image.h"
+#include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"
 
 namespace kw::test {
@@ -767,6 +769,66 @@ TEST_F(StartMenuTest, AMessageOfTheServerReachesOnlyTheMenuNowShown) {
     EXPECT_EQ(failMessage(), "No opponent found for this difficulty");
     EXPECT_TRUE(shown("MultiplayerMenu"));
     EXPECT_TRUE(shown("ReturnButton"));
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+bool inside(const ScreenRect& inner, const ScreenRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+std::string text(const ScreenRect& r) {
+    return fmt::format("({}, {})-({}, {})", r.min.x, r.min.y, r.max.x, r.max.y);
+}
+void buttonsBelow(GameObject& root, std::vector<GameObject*>& out) {
+    for (int i = 0; i < root.childCount(); ++i) {
+        GameObject* c = root.child(i);
+        if (c->getComponent<Button>())
+            out.push_back(c);
+        buttonsBelow(*c, out);
+    }
+}
+
+TEST_F(StartMenuTest, EveryWindowHoldsItsButtonsAndLeavesTheScreensFixturesClear) {
+    open();
+    // What stays on screen over every window: the title, the way back, the corner buttons and
+    // the match scene's loading state.
+    const char* fixtures[] = {"TitleBanner",     "ReturnButton",      "LogOutButton",
+                              "CreditsButton",   "DataPrivacyButton", "LoadingBar",
+                              "LoadingBar/Label"};
+    std::vector<GameObject*> windows;
+    GameObject& menuWindows = window("MenuWindows");
+    for (int i = 0; i < menuWindows.childCount(); ++i) {
+        GameObject* w = menuWindows.child(i);
+        // Panels only: a loose button or notice is part of the window it is shown with.
+        if (w->getComponent<Image>() && !w->getComponent<Button>())
+            windows.push_back(w);
+    }
+    windows.push_back(&window("TeamMenu"));
+    ASSERT_GE(windows.size(), 20u);
+
+    for (GameObject* w : windows) {
+        SCOPED_TRACE(w->name());
+        const ScreenRect rect = screenRectOf(*w);
+        EXPECT_TRUE(inside(rect, kReferenceCanvasRect)) << text(rect);
+        for (const char* name : fixtures) {
+            const ScreenRect fixture = screenRectOf(window(name));
+            EXPECT_FALSE(overlap(rect, fixture))
+                << name << " " << text(fixture) << " under " << text(rect);
+        }
+        std::vector<GameObject*> buttons;
+        buttonsBelow(*w, buttons);
+        for (GameObject* b : buttons) {
+            const ScreenRect r = screenRectOf(*b);
+            EXPECT_TRUE(inside(r, rect))
+                << b->name() << " " << text(r) << " outside " << text(rect);
+            // Big enough for a finger.
+            EXPECT_GE(r.size().y, 76.0f) << b->name();
+        }
+    }
 }
 
 }  // namespace

@@ -109,6 +109,16 @@ TEST_F(BackendClientTest, FriendsScriptDataKeepsTheServerLayout) {
     });
     EXPECT_EQ(friends.scriptDataText,
               R"({"friendsList":{")" + a.userId + R"(":{"displayName":"Al"}}})");
+
+    // Either side may end it; the other's list is then the empty layout.
+    auto removed = ask<BackendResponse>(*al, [&](auto cb) { al->removeFriend(b.userId, cb); });
+    EXPECT_FALSE(removed.hasErrors()) << removed.jsonText;
+    auto none = ask<BackendResponse>(*bob, [&](auto cb) {
+        bob->logEvent("getPlayerFriends", {{"group", "all"}}, cb);
+    });
+    EXPECT_EQ(none.scriptDataText, R"({"friendsList":{}})");
+    auto again = ask<BackendResponse>(*bob, [&](auto cb) { bob->removeFriend(a.userId, cb); });
+    EXPECT_EQ(again.errors.at("player_id"), "NOT_FRIEND");
 }
 
 TEST_F(BackendClientTest, LeaderboardDataIsParsed) {

@@ -78,6 +78,46 @@ TEST(FakeBackend, ScriptedAnswersLogAndUnavailability) {
     EXPECT_NE(finds[0].jsonText.find(R"("userName":"al")"), std::string::npos);
 }
 
+TEST(FakeBackend, FriendshipsListAndEndOnBothSides) {
+    FakeBackend b;
+    const std::string bea = b.addAccount("Bea", "pw").userId;
+    const std::string cy = b.addAccount("Cy", "pw").userId;
+    b.addAccount("Bob", "pw");
+    b.befriend("bob", "Bea");
+    b.befriend("Bob", "cy");
+    std::vector<BackendResponse> answers;
+    auto keep = [&](const BackendResponse& r) { answers.push_back(r); };
+
+    b.authenticate("Bob", "pw", nullptr);
+    b.logEvent("getPlayerFriends", {{"group", std::string("all")}}, keep);
+    b.removeFriend(bea, keep);
+    b.removeFriend(bea, keep);
+    b.removeFriend("fake-user-99", keep);
+    b.logEvent("getPlayerFriends", {{"group", std::string("all")}}, keep);
+    b.poll();
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0].scriptDataText, R"({"friendsList":{")" + bea +
+                                             R"(":{"displayName":"Bea"},")" + cy +
+                                             R"(":{"displayName":"Cy"}}})");
+    EXPECT_FALSE(answers[1].hasErrors()) << answers[1].jsonText;
+    EXPECT_EQ(answers[2].errors.at("player_id"), "NOT_FRIEND");
+    EXPECT_EQ(answers[3].errors.at("player_id"), "NOT_FRIEND");
+    EXPECT_EQ(answers[4].scriptDataText,
+              R"({"friendsList":{")" + cy + R"(":{"displayName":"Cy"}}})");
+    // The request names the friend only; the remover is the signed-in account.
+    EXPECT_EQ(b.sent("removeFriend")[0].jsonText.find("Bob"), std::string::npos);
+    EXPECT_NE(b.sent("removeFriend")[0].jsonText.find(bea), std::string::npos);
+
+    // Bea's side lost the link too.
+    answers.clear();
+    b.logOut();
+    b.authenticate("Bea", "pw", nullptr);
+    b.logEvent("getPlayerFriends", {{"group", std::string("all")}}, keep);
+    b.poll();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].scriptDataText, R"({"friendsList":{}})");
+}
+
 TEST(FakeBackend, PushesGoToHandlersAtPoll) {
     FakeBackend b;
     std::vector<std::string> seen;

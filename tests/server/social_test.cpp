@@ -1,5 +1,7 @@
 // Friends: requests, acceptance, the list, online status and finding players, read the way
 // the game reads them.
+#include <set>
+
 #include "server_fixture.h"
 
 namespace kw::test {
@@ -146,6 +148,48 @@ TEST_F(SocialTest, OnlineStatusFollowsTheConnection) {
 
 TEST_F(SocialTest, OnlineStatusOnlyForFriends) {
     EXPECT_EQ(bob->event("onlineStatus", Json{{"friend", al.id}})["error"]["friend"], "NOT_FRIEND");
+}
+
+TEST_F(SocialTest, RemovingAFriendUnlinksBothListsAndOnlyTheSignedInPlayers) {
+    Player cy = player("Cy");
+    Player dee = player("Dee");
+    makeFriends(bob, al);
+    makeFriends(bob, cy);
+    auto friendIds = [](Player& p) {
+        std::set<std::string> ids;
+        Json list =
+            p->event("getPlayerFriends", Json{{"group", "all"}})["scriptData"]["friendsList"];
+        for (auto it = list.begin(); it != list.end(); ++it)
+            ids.insert(it.key());
+        return ids;
+    };
+
+    // A stranger naming someone else's friend breaks nothing: the remover is always the
+    // session's player, whatever else the request carries.
+    Json stranger = dee->event("removeFriend", Json{{"player_id", cy.id}, {"user_id", bob.id}});
+    EXPECT_EQ(stranger["error"]["player_id"], "NOT_FRIEND") << stranger.dump();
+    EXPECT_EQ(friendIds(bob), (std::set<std::string>{al.id, cy.id}));
+
+    Json removed = bob->event("removeFriend", Json{{"player_id", al.id}});
+    ASSERT_FALSE(removed.contains("error")) << removed.dump();
+    EXPECT_EQ(removed["scriptData"]["status"], "removed");
+    EXPECT_EQ(friendIds(bob), (std::set<std::string>{cy.id}));
+    EXPECT_TRUE(friendIds(al).empty());
+    EXPECT_EQ(friendIds(cy), (std::set<std::string>{bob.id}));
+    EXPECT_EQ(bob->event("onlineStatus", Json{{"friend", al.id}})["error"]["friend"], "NOT_FRIEND");
+
+    // Gone from both sides, so neither can remove it again.
+    for (auto [who, other] : {std::pair{&bob, &al}, std::pair{&al, &bob}}) {
+        EXPECT_EQ(
+            (*who)->event("removeFriend", Json{{"player_id", other->id}})["error"]["player_id"],
+            "NOT_FRIEND");
+    }
+    EXPECT_EQ(bob->event("removeFriend", Json::object())["error"]["player_id"], "REQUIRED");
+    EXPECT_EQ(bob->event("removeFriend", Json{{"player_id", 7}})["error"]["player_id"], "REQUIRED");
+
+    // The two can become friends again from the start.
+    EXPECT_EQ(bob->event("friendRequest", Json{{"player_id", al.id}})["scriptData"]["status"],
+              "sent");
 }
 
 }  // namespace
