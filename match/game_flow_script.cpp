@@ -45,6 +45,8 @@ void GameFlowScript::describe(TypeBuilder<GameFlowScript>& t) {
         .field("nextWaveBtnAnimation", &G::nextWaveBtnAnimation)
         .field("kingUpgradesAnimation", &G::kingUpgradesAnimation)
         .field("kingSpellsAnimation", &G::kingSpellsAnimation)
+        .field("workerPanelAnimation", &G::workerPanelAnimation)
+        .field("nextWaveInfoAnimation", &G::nextWaveInfoAnimation)
         .field("workerSpawner", &G::workerSpawner)
         .field("sendOverlay", &G::sendOverlay)
         .field("multiplayerInfo", &G::multiplayerInfo)
@@ -141,6 +143,8 @@ void GameFlowScript::start() {
     nextWaveBtnAnimation = componentOf<Animator>(e.find("NextWaveBtn"));
     kingUpgradesAnimation = componentOf<Animator>(e.find("KingUpgradeBtns"));
     kingSpellsAnimation = componentOf<Animator>(e.find("BuyKingSpellsBtns"));
+    workerPanelAnimation = componentOf<Animator>(e.find("WorkerPanel"));
+    nextWaveInfoAnimation = componentOf<Animator>(e.find("NextWaveInfoBtn"));
     workerSpawner = e.find("WorkerSpawner");
     mainUI = e.find("Main UI");
     if (mainUI) {
@@ -219,6 +223,10 @@ void GameFlowScript::openBuilding() {
         if (auto* list = buildOverlayAnimation->gameObject().getComponent<LegionnaireList>())
             list->UpdateCanAfford();
     }
+    // The next-wave button comes with the overlay: the camera routine, which shows it too, may
+    // have gone idle long before a match that waited in its setup starts.
+    if (nextWaveInfoAnimation)
+        nextWaveInfoAnimation->setBool("Buildmode", true);
 }
 
 Routine GameFlowScript::FirstStart() {
@@ -493,6 +501,8 @@ Routine GameFlowScript::CameraMovements() {
         if (!cameraAt(buildCameraPos) || waitingForOpponent || setupOpen) {
             if (buildOverlayAnimation)
                 buildOverlayAnimation->setBool("Buildmode", false);
+            if (nextWaveInfoAnimation)
+                nextWaveInfoAnimation->setBool("Buildmode", false);
             if (nextWaveBtnAnimation)
                 nextWaveBtnAnimation->setBool("Activate", false);
         } else if (waveNumber <= waveTableLength()) {
@@ -500,6 +510,8 @@ Routine GameFlowScript::CameraMovements() {
                 nextWaveBtnAnimation->setBool("Activate", true);
             if (buildOverlayAnimation)
                 buildOverlayAnimation->setBool("Buildmode", true);
+            if (nextWaveInfoAnimation)
+                nextWaveInfoAnimation->setBool("Buildmode", true);
         }
 
         const bool workerScreen = cameraAt(workerCameraPos);
@@ -510,6 +522,8 @@ Routine GameFlowScript::CameraMovements() {
         }
         if (sendButtonAnimation)
             sendButtonAnimation->setBool("WorkerScreen", workerScreen);
+        if (workerPanelAnimation)
+            workerPanelAnimation->setBool("WorkerScreen", workerScreen);
 
         const bool kingScreen = cameraAt(kingCameraPos);
         if (kingUpgradesAnimation)

@@ -48,6 +48,10 @@ public:
     Ref<Animator> nextWaveBtnAnimation;
     Ref<Animator> kingUpgradesAnimation;
     Ref<Animator> kingSpellsAnimation;
+    // The worker buttons ("WorkerPanel", bool "WorkerScreen") belong to the worker screen and the
+    // next-wave info button ("NextWaveInfoBtn", bool "Buildmode") to the build screen.
+    Ref<Animator> workerPanelAnimation;
+    Ref<Animator> nextWaveInfoAnimation;
     Ref<GameObject> workerSpawner;
     Ref<GameObject> sendOverlay;
     Ref<GameObject> multiplayerInfo;

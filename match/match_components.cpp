@@ -1,6 +1,7 @@
 // The match subsystem's component classes.
 #include "match/match_components.h"
 
+#include "match/card_face.h"
 #include "match/change_team.h"
 #include "match/change_team_button.h"
 #include "match/click_handler.h"
@@ -47,6 +48,7 @@ void registerMatchComponents(TypeRegistry& types) {
     types.add<ClickHandler>("ClickHandler");
     types.add<DragHandler>("DragHandler");
     types.add<ResetImages>("ResetImages");
+    types.add<CardFace>("CardFace");
     types.add<Slot>("Slot");
     types.add<ShowTooltipOnBackgroundImages>("ShowTooltipOnBackgroundImages");
     types.add<ChangeTeam>("ChangeTeam");

@@ -118,6 +118,9 @@ void MenuButtonActions::markMaxed() {
         if (Text* text = label->getComponent<Text>())
             text->text = "MAXED";
     }
+    // Nothing is for sale any more, so the price goes too.
+    if (GameObject* price = self.findChild("CostText"))
+        price->setActive(false);
     push("Max workers reached");
 }
 

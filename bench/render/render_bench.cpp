@@ -15,6 +15,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/render/game_window.h"
+#include "platform/render/light.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui_components.h"
 
@@ -81,6 +82,7 @@ void BM_DrawFrame(benchmark::State& state) {
         t += 1.0 / 60.0;
     }
     state.counters["instances"] = stats.meshInstances;
+    state.counters["shadowed"] = stats.shadowInstances;
     state.counters["draws"] = stats.meshGroups;
     state.counters["uiQuads"] = stats.uiQuads;
 }
@@ -96,8 +98,9 @@ BENCHMARK(BM_DrawFrame)
     ->UseRealTime();
 
 // The game's own match scene on the build screen (lane, surroundings, interface, sun) with a
-// crowd of test units fighting on the lane in front of the grid, each with its health bar.
-// Argument: the number of units.
+// crowd of test units fighting on the lane over and before the grid, each with its health bar.
+// Arguments: the number of units, and what is left out to show its share of the frame (0
+// nothing, 1 the sun's shadows, 2 the interface).
 void BM_MatchFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
@@ -131,11 +134,21 @@ void BM_MatchFrame(benchmark::State& state) {
         const bool ours = i < count / 2;
         const int k = ours ? i : i - count / 2, row = k / 15, column = k % 15;
         glm::vec3 at{88.0f + static_cast<float>(column) * 3.2f, 0.0f,
-                     (ours ? 100.0f : 70.0f) - static_cast<float>(row) * 3.0f};
+                     (ours ? 108.0f : 78.0f) - static_cast<float>(row) * 3.0f};
         engine.instantiate(ours ? *legion : *minion, at, glm::quat(1, 0, 0, 0),
                            ours ? nullptr : minions);
     }
     engine.advance(1.5);  // the camera settles, the two sides close in
+    if (state.range(1) == 1) {
+        std::vector<kw::Light*> suns;
+        for (kw::GameObject* root : engine.liveRoots())
+            root->getComponentsInChildren<kw::Light>(suns);
+        for (kw::Light* sun : suns)
+            sun->shadows = false;
+    } else if (state.range(1) == 2) {
+        if (kw::GameObject* ui = engine.find("Main UI"))
+            ui->setActive(false);
+    }
     kw::FrameStats stats;
     double t = 0;
     for (auto _ : state) {
@@ -146,14 +159,17 @@ void BM_MatchFrame(benchmark::State& state) {
         t += 1.0 / 60.0;
     }
     state.counters["instances"] = stats.meshInstances;
+    state.counters["shadowed"] = stats.shadowInstances;
     state.counters["draws"] = stats.meshGroups;
     state.counters["bars"] = stats.billboardQuads;
     std::filesystem::remove(runtimeOptions.settingsFile);
 }
 BENCHMARK(BM_MatchFrame)
-    ->ArgNames({"units"})
-    ->Arg(300)
-    ->Arg(0)
+    ->ArgNames({"units", "without"})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Args({300, 2})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

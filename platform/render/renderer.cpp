@@ -192,6 +192,38 @@ bool touches(const Frustum& f, const GpuMesh& mesh, const glm::mat4& model) {
     return f.touches(centre, mesh.radius * scale);
 }
 
+// Half the side of the smallest sun's box, centred on the light view's axis, that holds every
+// point the camera can see up to `reach` from the eye between the ground and kReceiverHeight. A
+// caster matters only where its shadow lands in view, and in the sun's view a shadow lies under
+// its caster, so a box around what can receive holds every caster that counts: a narrow view
+// draws fewer of them, each over more texels.
+constexpr float kReceiverHeight = 20.0f;
+float shadowReach(const glm::mat4& invViewProj, glm::vec3 eye, const glm::mat4& lightView,
+                  float reach) {
+    float half = 0.0f;
+    if (eye.y <= kReceiverHeight) {  // the view's apex is among what can receive
+        glm::vec4 p = lightView * glm::vec4(eye, 1.0f);
+        half = std::max(std::abs(p.x), std::abs(p.y));
+    }
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            glm::vec4 far = invViewProj * glm::vec4(x, y, 1.0f, 1.0f);
+            glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - eye);
+            for (float height : {0.0f, kReceiverHeight}) {
+                // Where the corner's ray meets the height, or how far the view reaches.
+                float t = reach;
+                if (std::abs(dir.y) > 1e-4f) {
+                    float hit = (height - eye.y) / dir.y;
+                    if (hit > 0.0f)
+                        t = std::min(hit, reach);
+                }
+                glm::vec4 p = lightView * glm::vec4(eye + dir * t, 1.0f);
+                half = std::max({half, std::abs(p.x), std::abs(p.y)});
+            }
+        }
+    return half + 2.0f;  // a margin for the shadow map's filtering at the edge
+}
+
 struct Instance {
     glm::mat4 model;
     glm::vec4 team;
@@ -575,6 +607,8 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
     glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAt(focus + toSun * 200.0f, focus, up);
     float h = shadowSize * 0.5f;
+    if (camera)
+        h = std::min(h, shadowReach(glm::inverse(viewProj), eye, lightView, shadowSize));
     glm::mat4 lightViewProj = glm::ortho(-h, h, -h, h, 1.0f, 400.0f) * lightView;
 
     r.cull(Frustum(viewProj), Frustum(lightViewProj), shadows);
@@ -586,6 +620,7 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
         }
         shadowed += static_cast<int>(g->shadowed.size());
     }
+    stats.shadowInstances = shadows && stats.meshInstances > 0 ? shadowed : 0;
 
     GLint target = 0;  // the caller's framebuffer: the window's, or a capture's
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);

@@ -15,6 +15,7 @@ struct CanvasMapping;
 struct FrameStats {
     int meshGroups = 0;  // instanced draws
     int meshInstances = 0;
+    int shadowInstances = 0;  // drawn into the shadow map
     int billboardQuads = 0;
     int uiQuads = 0;
 };

@@ -19,7 +19,7 @@ namespace {
 constexpr int kAtlasWidth = 1024;
 constexpr int kFontRows = 1024;  // the glyphs' part of the atlas
 constexpr int kIconSize = 128;   // each icon's cell
-constexpr int kIconRows = 2;
+constexpr int kIconRows = 3;
 constexpr int kPadding = 6;  // keeps neighbours apart in the smaller mip levels
 
 // One shape: signed distance (negative inside, in cell pixels) and the grey it is drawn in
@@ -58,6 +58,12 @@ std::vector<glm::vec2> star(glm::vec2 c, float outer, float inner, int points) {
         v.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
     }
     return v;
+}
+// Distance to the segment a-b.
+float segment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    glm::vec2 e = b - a;
+    float t = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.0f, 1.0f);
+    return glm::length(p - a - e * t);
 }
 // A star is not convex: inside when inside any of its triangles from the centre.
 float starDistance(glm::vec2 p, const std::vector<glm::vec2>& v, glm::vec2 c) {
@@ -263,6 +269,44 @@ void UiAtlas::drawIcons(int top) {
                         lit(0.75f, 1.0f)},
                        false,
                        0});
+
+    // A card's tier frame: a rounded outline that nine-slices to any card.
+    entries.push_back({"frame",
+                       {[c](glm::vec2 p) {
+                            return std::abs(roundedBox(p, c, {58, 58}, 24)) - 5;
+                        },
+                        flat(1.0f)},
+                       true,
+                       20});
+    // The plate behind a silhouette: dark at a white tint, so that the black silhouette on it
+    // reads as a card that cannot be bought yet.
+    entries.push_back({"cardback",
+                       {[c](glm::vec2 p) {
+                            return roundedBox(p, c, {62, 62}, 28);
+                        },
+                        flat(0.32f)},
+                       true,
+                       20});
+    // The plain cards of the upgrade list: a check mark to confirm, a coin going back to sell.
+    entries.push_back(
+        {"Confirm",
+         {[](glm::vec2 p) {
+              return std::min(segment(p, {24, 66}, {52, 36}), segment(p, {52, 36}, {106, 96})) - 11;
+          },
+          lit(0.85f, 1.0f)},
+         false,
+         0});
+    entries.push_back(
+        {"Sell",
+         {[c](glm::vec2 p) {
+              float coin = circle(p, c + glm::vec2(0, 12), 44);
+              float arrow = std::min(polygon(p, {{64, 4}, {96, 34}, {32, 34}}),
+                                     roundedBox(p, {64, 40}, {10, 14}, 2));
+              return std::min(coin, arrow);
+          },
+          [c](glm::vec2 p) { return circle(p, c + glm::vec2(0, 12), 30) < 0 ? 1.0f : 0.78f; }},
+         false,
+         0});
 
     const int perRow = width_ / kIconSize;
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -8,7 +8,7 @@
 namespace kw::test {
 namespace {
 
-using BuildGridTest = BuildTest;
+using BuildGridTest = PracticeBuildTest;
 
 TEST_F(BuildGridTest, ADroppedCardBuysItsUnitOnTheSlotFacingThePortal) {
     startBuilding();

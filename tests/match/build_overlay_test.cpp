@@ -4,7 +4,7 @@
 namespace kw::test {
 namespace {
 
-using BuildOverlayTest = BuildTest;
+using BuildOverlayTest = PracticeBuildTest;
 
 const glm::vec4 kTransparent{0.0f, 0.0f, 0.0f, 0.0f};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};

@@ -5,7 +5,7 @@
 namespace kw::test {
 namespace {
 
-class InfoPanelTest : public BuildTest {
+class InfoPanelTest : public PracticeBuildTest {
 protected:
     static std::string row(int i, const std::string& child) {
         return fmt::format("/Main UI/InfoPanel/Slots/Row{}/{}", i, child);

@@ -8,7 +8,7 @@
 namespace kw::test {
 namespace {
 
-using TeamChangeTest = BuildTest;
+using TeamChangeTest = PracticeBuildTest;
 
 std::vector<std::string> namesOf(const std::vector<Ref<GameObject>>& list) {
     std::vector<std::string> out;

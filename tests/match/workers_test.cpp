@@ -1,6 +1,6 @@
 // Workers: the walk to a free mine spot, the ore ticks, buying workers up to the maximum and
 // the worker upgrade, with the refusals that change nothing.
-#include "match_fixture.h"
+#include "shop_fixture.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -9,7 +9,7 @@
 namespace kw::test {
 namespace {
 
-using WorkersTest = MatchTest;
+using WorkersTest = ShopTest;
 
 const char* const kBuyWorker = "/Main UI/WorkerPanel/BuyWorkerBtn";
 const char* const kUpgrade = "/Main UI/WorkerPanel/UpgradeWorkersBtn";
@@ -80,18 +80,22 @@ TEST_F(WorkersTest, BuyingWorkersUpToTheMaximumDisablesTheButton) {
     ASSERT_GT(cost, 0);
     const int room = bank().maxWorkers - bank().workers;
     ASSERT_GE(room, 2);
+    const std::string price = std::string(kBuyWorker) + "/CostText";
+    EXPECT_EQ(textOf(price), std::to_string(cost)) << "the button shows the worker's price";
     for (int i = 1; i < room; ++i) {
         press(kBuyWorker, "BuyWorker");
         EXPECT_EQ(message(), fmt::format("Bought a worker for {}", cost));
     }
     Button& button = *object(kBuyWorker).getComponent<Button>();
     EXPECT_TRUE(button.interactable);
+    toWorkerScreen();  // the button is shown and tapped there only
     EXPECT_EQ(run(fmt::format("tap-object {}", kBuyWorker)), (Json{{"ok", true}}));
     EXPECT_EQ(bank().workers, bank().maxWorkers);
     EXPECT_EQ(bank().gold, 1000 - room * cost);
     EXPECT_EQ(message(), "Max workers reached") << "the last purchase reaches the maximum";
     EXPECT_FALSE(button.interactable);
     EXPECT_EQ(textOf(std::string(kBuyWorker) + "/Label"), "MAXED");
+    EXPECT_FALSE(object(price).activeSelf()) << "nothing left to buy, so no price";
     const glm::vec4 frame = object(std::string(kBuyWorker) + "/Frame").getComponent<Image>()->color;
     const glm::vec4 icon =
         object(std::string(kBuyWorker) + "/Frame/Icon").getComponent<Image>()->color;

@@ -184,6 +184,35 @@ TEST_F(RenderSceneTest, OnlyWhatCanShowIsDrawnAndShadowsFromOutsideTheViewStillF
     EXPECT_GT(wall.b, 2.0f * wall.r) << wall.r << " " << wall.g << " " << wall.b;
 }
 
+// A narrow view from high up: the sun's box shrinks to what the camera can see, so a caster far
+// to the side stays out of the shadow map, while one out of view whose shadow reaches into it
+// is still drawn there and still darkens the ground.
+TEST_F(RenderSceneTest, TheShadowMapHoldsOnlyCastersWhoseShadowsCanBeSeen) {
+    engine.loadSceneFromJson(Json::parse(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 60, -35], "rotation": [60, 0, 0],
+       "components": [{"type": "Camera", "fieldOfView": 20}]},
+      {"name": "Sun", "rotation": [40, 0, 0], "components": [{"type": "Light", "shadowDistance": 160}]},
+      {"name": "Ground", "position": [0, -0.05, 0], "components": [
+        {"type": "MeshShape", "size": [200, 0.1, 200], "color": [0.8, 0.8, 0.8, 1], "castShadows": false}]},
+      {"name": "Pillar below the view", "position": [0, 0, -30], "components": [
+        {"type": "MeshShape", "size": [2, 24, 2], "offset": [0, 12, 0], "color": [0.5, 0.5, 0.5, 1]}]},
+      {"name": "Tower to the side", "position": [60, 0, 0], "components": [
+        {"type": "MeshShape", "size": [2, 24, 2], "offset": [0, 12, 0], "color": [0.5, 0.5, 0.5, 1]}]}
+    ]})"),
+                             "Narrow");
+    engine.step();
+    const glm::ivec2 size{960, 540};
+    std::string error;
+    FrameStats stats;
+    ASSERT_TRUE(window_->drawOffscreen(engine, size, 0.0, error, &stats)) << error;
+    EXPECT_EQ(stats.shadowInstances, 1) << "the pillar casts into the view, the tower cannot";
+    Capture shot = capture(size);
+    CanvasMapping m = CanvasMapping::fit(glm::vec2(size));
+    float shaded = luminance(shot.at(drawnAt({0, 0, -5}, m)));
+    float sunny = luminance(shot.at(drawnAt({6, 0, -5}, m)));
+    EXPECT_LT(shaded, sunny * 0.8f) << shaded << " vs " << sunny;
+}
+
 TEST_F(RenderSceneTest, WriteAndCaptureRejectBadInput) {
     std::vector<uint8_t> rgba;
     std::string error;

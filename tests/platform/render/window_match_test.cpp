@@ -137,7 +137,7 @@ TEST_F(WindowMatchTest, ThreeHundredUnitsOnTheLaneDrawWithTheirHealthBars) {
     for (int i = 0; i < 300; ++i) {
         const bool legion = i < 150;
         const int row = (i % 150) / 15, column = i % 15;
-        glm::vec3 at{88.0f + column * 3.2f, 0.0f, (legion ? 100.0f : 70.0f) - row * 3.0f};
+        glm::vec3 at{88.0f + column * 3.2f, 0.0f, (legion ? 108.0f : 78.0f) - row * 3.0f};
         engine().instantiate(legion ? *archer : *grunt, at, glm::quat(1, 0, 0, 0),
                              legion ? nullptr : minions);
     }
