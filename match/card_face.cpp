@@ -15,9 +15,9 @@ namespace kw {
 
 namespace {
 
+// A unit, its upgrades, and theirs: every chain of the roster.
 constexpr int kUpgradeDepth = 3;
-constexpr int kSpecialTeam = 4;  // the holder of the special units among ChangeTeam's  // a unit,
-                                 // its upgrades, and theirs: every chain of the roster
+constexpr int kSpecialTeam = 4;  // the holder of the special units among ChangeTeam's
 const char* const kNumerals[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII"};
 
 template <typename T>

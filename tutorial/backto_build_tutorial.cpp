@@ -2,8 +2,6 @@
 // player.
 #include "tutorial/backto_build_tutorial.h"
 
-#include "match/game_flow_script.h"
-
 namespace kw {
 
 void BacktoBuildTutorial::describe(TypeBuilder<BacktoBuildTutorial>& t) {
@@ -11,13 +9,8 @@ void BacktoBuildTutorial::describe(TypeBuilder<BacktoBuildTutorial>& t) {
 }
 
 void BacktoBuildTutorial::IsHappening() {
-    showArrow();
-    holdBuildPhase();
-    if (recognisedSwipe() != Swipe::Left)
+    if (!moveCameraOnSwipe(Swipe::Left, "SwipeLeft", 1.0f))
         return;
-    setCameraTrigger("SwipeLeft");
-    if (GameFlowScript* f = flow())
-        f->CameraMoveTime(1.0f);
     setCameraTransitions(true);
     complete();
 }

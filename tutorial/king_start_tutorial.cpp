@@ -1,7 +1,6 @@
 // The step that takes the player up to the king screen.
 #include "tutorial/king_start_tutorial.h"
 
-#include "match/game_flow_script.h"
 #include "match/resource_handler.h"
 
 namespace kw {
@@ -11,15 +10,10 @@ void KingStartTutorial::describe(TypeBuilder<KingStartTutorial>& t) {
 }
 
 void KingStartTutorial::IsHappening() {
-    showArrow();
-    holdBuildPhase();
-    if (recognisedSwipe() != Swipe::Up)
+    if (!moveCameraOnSwipe(Swipe::Up, "SwipeUp", 1.5f))
         return;
     setButtonInteractable("UpgradeWorkers", true);
     setButtonInteractable("BuyWorkerButton", true);
-    setCameraTrigger("SwipeUp");
-    if (GameFlowScript* f = flow())
-        f->CameraMoveTime(1.5f);
     if (ResourceHandler* ledger = bank())
         ledger->AddWood(kOreGift);
     complete();

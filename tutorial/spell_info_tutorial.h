@@ -1,21 +1,18 @@
 // The step that introduces king spells.
 #pragma once
 
-#include "tutorial/tutorial.h"
+#include "tutorial/ore_gift_tutorial.h"
 
 namespace kw {
 
-// Arrow; holds the build phase; completes when its button is pressed and pays 150 ore, the price
-// of a spell.
-class SpellInfoTutorial : public Tutorial {
+// Pays 150 ore, the price of a spell, when its button is pressed.
+class SpellInfoTutorial : public OreGiftTutorial {
 public:
-    bool pressed = false;
     static constexpr int kOreGift = 150;
 
-    static void describe(TypeBuilder<SpellInfoTutorial>& t);
+    SpellInfoTutorial() : OreGiftTutorial(kOreGift) {}
 
-    void Press();
-    void IsHappening() override;
+    static void describe(TypeBuilder<SpellInfoTutorial>& t);
 };
 
 }  // namespace kw

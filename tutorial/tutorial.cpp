@@ -57,6 +57,17 @@ void Tutorial::complete(int jump) {
         manager->CompletedTutorial(jump);
 }
 
+bool Tutorial::moveCameraOnSwipe(Swipe direction, std::string_view trigger, float followSeconds) {
+    showArrow();
+    holdBuildPhase();
+    if (recognisedSwipe() != direction)
+        return false;
+    setCameraTrigger(trigger);
+    if (GameFlowScript* f = flow())
+        f->CameraMoveTime(followSeconds);
+    return true;
+}
+
 GameFlowScript* Tutorial::flow() {
     if (!flow_)
         flow_ = componentOf<GameFlowScript>(engine().find("GameFlow"));

@@ -40,6 +40,10 @@ protected:
     void showArrow();
     // Hides the arrow and hands over to the step `jump` orders on.
     void complete(int jump = 1);
+    // The frame of the steps that move the camera by a swipe: shows the arrow and holds the build
+    // phase; on a swipe in `direction` it fires the camera's `trigger` and lets the camera-screen
+    // panels follow for `followSeconds`, and answers true for the step to finish its own way.
+    bool moveCameraOnSwipe(Swipe direction, std::string_view trigger, float followSeconds);
 
     GameFlowScript* flow();
     ResourceHandler* bank();

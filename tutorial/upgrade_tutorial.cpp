@@ -1,7 +1,6 @@
 // The step after the first wave: upgrading, and a swipe left.
 #include "tutorial/upgrade_tutorial.h"
 
-#include "match/game_flow_script.h"
 #include "match/resource_handler.h"
 #include "platform/core/engine.h"
 
@@ -13,13 +12,8 @@ void UpgradeTutorial::describe(TypeBuilder<UpgradeTutorial>& t) {
 
 void UpgradeTutorial::IsHappening() {
     engine().clock().timeScale = 1;
-    showArrow();
-    holdBuildPhase();
-    if (recognisedSwipe() != Swipe::Left)
+    if (!moveCameraOnSwipe(Swipe::Left, "SwipeLeft", 1.0f))
         return;
-    setCameraTrigger("SwipeLeft");
-    if (GameFlowScript* f = flow())
-        f->CameraMoveTime(1.0f);
     if (ResourceHandler* ledger = bank())
         ledger->AddGold(kGoldGift);
     complete();

@@ -1,20 +1,18 @@
 // The step that explains ore and worker upgrades.
 #pragma once
 
-#include "tutorial/tutorial.h"
+#include "tutorial/ore_gift_tutorial.h"
 
 namespace kw {
 
-// Arrow; holds the build phase; completes when its button is pressed and pays 25 ore.
-class WorkerInfoTutorial : public Tutorial {
+// Pays 25 ore when its button is pressed.
+class WorkerInfoTutorial : public OreGiftTutorial {
 public:
-    bool pressed = false;
     static constexpr int kOreGift = 25;
 
-    static void describe(TypeBuilder<WorkerInfoTutorial>& t);
+    WorkerInfoTutorial() : OreGiftTutorial(kOreGift) {}
 
-    void Press();
-    void IsHappening() override;
+    static void describe(TypeBuilder<WorkerInfoTutorial>& t);
 };
 
 }  // namespace kw

@@ -51,16 +51,19 @@ TEST_F(StepsTest, ASwipeStepAnswersOnlyItsOwnDirectionAndThenPaysAndMoves) {
     object("/SwipeManager").setActive(true);
     engine().step();
     auto* transitions = object("/Main Camera").getComponent<TransitionHandler>();
+    // `follow`: the seconds the camera-screen panels follow the camera; 0 where the step leaves
+    // them be.
     const struct {
         const char* step;
         const char* swipe;
         int gold;
         int ore;
         bool transitionsAfter;
+        float follow;
     } cases[] = {
-        {"Swipes", "down", 0, 0, false},   {"NextWave", "down", 0, 0, false},
-        {"Upgrade", "left", 80, 0, false}, {"Multiplayer", "right", 0, 0, false},
-        {"KingStart", "up", 0, 50, false}, {"BackToBuild", "left", 0, 0, true},
+        {"Swipes", "down", 0, 0, false, 0.0f},   {"NextWave", "down", 0, 0, false, 1.0f},
+        {"Upgrade", "left", 80, 0, false, 1.0f}, {"Multiplayer", "right", 0, 0, false, 1.5f},
+        {"KingStart", "up", 0, 50, false, 1.5f}, {"BackToBuild", "left", 0, 0, true, 1.0f},
     };
     const char* const all[] = {"up", "down", "left", "right"};
     for (const auto& c : cases) {
@@ -76,12 +79,16 @@ TEST_F(StepsTest, ASwipeStepAnswersOnlyItsOwnDirectionAndThenPaysAndMoves) {
         }
         const int gold = bank().Gold();
         const int ore = bank().Wood();
+        flow().CameraMoveTime(0.0f);
         ok(std::string("swipe ") + c.swipe);
         engine().step();
         EXPECT_EQ(current(), orderOf(c.step) + 1);
         EXPECT_EQ(bank().Gold() - gold, c.gold);
         EXPECT_EQ(bank().Wood() - ore, c.ore);
         EXPECT_EQ(transitions->enabled(), c.transitionsAfter);
+        // Counted down by the camera routine in the frames since the swipe.
+        EXPECT_LE(flow().CameraMoveTime(), c.follow);
+        EXPECT_GT(flow().CameraMoveTime(), c.follow - 3 * kFrame);
         ok("advance 2");
     }
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/console/console.h"
@@ -41,9 +42,12 @@ protected:
     void ok(const std::string& line) { ASSERT_EQ(run(line), (Json{{"ok", true}})) << line; }
 
     Engine& engine() { return runtime->engine(); }
+    // A missing object fails the test and ends it (gtest reports the exception) rather than
+    // handing back a null reference.
     GameObject& object(const std::string& path) {
         GameObject* o = engine().findAny(path);
-        EXPECT_NE(o, nullptr) << path;
+        if (!o)
+            throw std::runtime_error("no object " + path);
         return *o;
     }
 

@@ -3,98 +3,35 @@
 // units with their health bars. Runs on whatever video driver SDL is given (Xvfb, offscreen).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 
-#include <SDL2/SDL.h>
-
-#include "app/runtime/game_runtime.h"
 #include "match/game_flow_script.h"
 #include "menus/transition_handler.h"
-#include "platform/core/engine.h"
-#include "platform/render/game_window.h"
 #include "platform/render/renderer.h"
-#include "tests/platform/render/mesa_pin.h"
+#include "tests/platform/render/window_fixture.h"
 
 namespace kw {
 namespace {
 
-class WindowMatchTest : public ::testing::Test {
+class WindowMatchTest : public test::WindowGameTest {
 protected:
     void SetUp() override {
         // Under Xvfb (or any display) SDL picks the display's driver; without one, offscreen.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        WindowOptions options;
-        options.size = {1280, 720};
-        options.vsync = false;
-        window = GameWindow::open(options, error);
-        if (!window)
-            GTEST_SKIP() << "no window could be made: " << error;
-        RecordProperty("videoDriver", SDL_GetCurrentVideoDriver());
-        RuntimeOptions runtimeOptions;
-        runtimeOptions.contentDir = KW_TEST_CONTENT_DIR;
-        runtimeOptions.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(runtimeOptions);
+        openGame({1280, 720});
+        if (IsSkipped() || HasFatalFailure())
+            return;
         auto load = engine().loadScene("GameScene");
         engine().step();
         ASSERT_FALSE(load->failed()) << load->error();
-        flow = engine().find("GameFlow")->getComponent<GameFlowScript>();
+        GameObject* flowObject = engine().find("GameFlow");
         camera = engine().find("Main Camera");
-    }
-    void TearDown() override {
-        test::pinMesaLibraries();
-        runtime.reset();
-        window.reset();
-        std::filesystem::remove(settings);
-    }
-    Engine& engine() { return runtime->engine(); }
-
-    // One frame as the game runs it: window events, a fixed step and, unless `draw` is false,
-    // a drawn frame (a software rasteriser makes drawing every frame of a long run slow).
-    void frame(bool draw = true) {
-        window->pollEvents(engine().input(), [](std::string_view) {});
-        engine().step();
-        if (draw)
-            window->renderFrame(engine(), engine().clock().realTime);
-    }
-    // Draws every tenth frame and the last.
-    void frames(int n) {
-        for (int i = 1; i <= n; ++i)
-            frame(i % 10 == 0 || i == n);
-    }
-    static void push(Uint32 type, glm::ivec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = at.x;
-            e.motion.y = at.y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = at.x;
-            e.button.y = at.y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-    // A mouse stroke in window pixels (y down), a frame per event.
-    void stroke(glm::ivec2 from, glm::ivec2 to) {
-        push(SDL_MOUSEBUTTONDOWN, from);
-        frame();
-        for (int i = 1; i <= 4; ++i) {
-            push(SDL_MOUSEMOTION, from + (to - from) * i / 4);
-            frame();
-        }
-        push(SDL_MOUSEBUTTONUP, to);
-        frame();
+        ASSERT_TRUE(flowObject && camera) << "the match scene has its flow and camera";
+        flow = flowObject->getComponent<GameFlowScript>();
+        ASSERT_NE(flow, nullptr);
     }
 
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-window-{}.json", ::getpid());
-    std::unique_ptr<GameWindow> window;
-    std::unique_ptr<GameRuntime> runtime;
     GameFlowScript* flow = nullptr;
     GameObject* camera = nullptr;
 };
@@ -119,7 +56,7 @@ TEST_F(WindowMatchTest, MouseSwipesCarryTheCameraOverEveryScreen) {
         {{260, 0}, &GameFlowScript::buildCameraPos, "right back to the build screen"},
     };
     for (const Move& m : moves) {
-        stroke(centre - m.along / 2, centre + m.along / 2);
+        stroke(centre - m.along / 2, centre + m.along / 2, 4, /*drawEachFrame=*/true);
         frames(70);
         EXPECT_EQ(camera->transform().position(), flow->*m.screen) << m.name;
     }

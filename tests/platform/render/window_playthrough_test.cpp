@@ -3,65 +3,30 @@
 // leaving the match through the in-match menu. Needs an X server; ctest runs it under xvfb-run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
-#include <SDL2/SDL.h>
-
-#include "app/runtime/game_runtime.h"
 #include "match/game_flow_script.h"
 #include "match/king_upgrades.h"
 #include "match/legionnaire_list.h"
 #include "match/resource_handler.h"
-#include "platform/core/engine.h"
-#include "platform/render/game_window.h"
-#include "tests/platform/render/mesa_pin.h"
+#include "tests/platform/render/window_fixture.h"
 #include "units/base_behaviour.h"
 
 namespace kw {
 namespace {
 
-class WindowPlaythroughTest : public ::testing::Test {
+class WindowPlaythroughTest : public test::WindowGameTest {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X server: run this test under xvfb-run (ctest does when it is "
                             "installed)";
-        std::string error;
-        WindowOptions options;
-        options.size = {960, 540};
-        options.vsync = false;
-        window = GameWindow::open(options, error);
-        if (!window)
-            GTEST_SKIP() << "no window could be made on the X server: " << error;
-        RuntimeOptions runtimeOptions;
-        runtimeOptions.contentDir = KW_TEST_CONTENT_DIR;
-        runtimeOptions.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(runtimeOptions);
+        openGame({960, 540});
     }
-    void TearDown() override {
-        test::pinMesaLibraries();
-        runtime.reset();
-        window.reset();
-        std::filesystem::remove(settings);
-    }
-    Engine& engine() { return runtime->engine(); }
 
-    // One frame as the game runs it; drawing is skipped on most frames (software rendering).
-    void frame(bool draw) {
-        window->pollEvents(engine().input(), [](std::string_view) {});
-        engine().step();
-        if (draw)
-            window->renderFrame(engine(), engine().clock().realTime);
-    }
-    void frames(int n) {
-        for (int i = 1; i <= n; ++i)
-            frame(i % 10 == 0 || i == n);
-    }
     // Runs frames until `done` holds, at most `limit`; false if it never did.
     template <typename Done>
     bool framesUntil(Done done, int limit) {
@@ -73,10 +38,12 @@ protected:
         return done();
     }
 
+    // A missing object fails the test and ends it (gtest reports the exception) rather than
+    // handing back a null reference.
     GameObject& object(const std::string& path) {
         GameObject* o = engine().findAny(path);
         if (!o)
-            ADD_FAILURE() << "no object " << path;
+            throw std::runtime_error("no object " + path);
         return *o;
     }
     // Where the object shows in the window, in window units with y down (as mouse events are).
@@ -87,36 +54,11 @@ protected:
         const glm::vec2 up = m.canvasToWindowBottomUp(canvas.value_or(glm::vec2(0)));
         return {static_cast<int>(up.x), static_cast<int>(m.window.y - up.y)};
     }
-    static void push(Uint32 type, glm::ivec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = at.x;
-            e.motion.y = at.y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = at.x;
-            e.button.y = at.y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
     void click(const std::string& path) {
         const glm::ivec2 at = onWindow(path);
         push(SDL_MOUSEBUTTONDOWN, at);
         frame(false);
         push(SDL_MOUSEBUTTONUP, at);
-        frame(true);
-    }
-    // A mouse stroke with the button held, a frame per event.
-    void stroke(glm::ivec2 from, glm::ivec2 to, int moves) {
-        push(SDL_MOUSEBUTTONDOWN, from);
-        frame(false);
-        for (int i = 1; i <= moves; ++i) {
-            push(SDL_MOUSEMOTION, from + (to - from) * i / moves);
-            frame(false);
-        }
-        push(SDL_MOUSEBUTTONUP, to);
         frame(true);
     }
     // Swipes of a quarter of the window's height through its upper half, clear of the overlay.
@@ -126,11 +68,6 @@ protected:
         frames(80);
     }
     bool shown(const std::string& path) { return object(path).activeInHierarchy(); }
-
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-playthrough-{}.json", ::getpid());
-    std::unique_ptr<GameWindow> window;
-    std::unique_ptr<GameRuntime> runtime;
 };
 
 TEST_F(WindowPlaythroughTest, AMatchPlayedWithTheMouseFromTheMainMenuBackToIt) {
