@@ -21,6 +21,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/settings/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "units/base_behaviour.h"
@@ -68,6 +69,34 @@ GameObject* unitOn(const Slot& slot) {
         item = slot.gameObject().childCount() > 1 ? slot.gameObject().child(1) : nullptr;
     return item && !item->isPendingDestroy() ? item : nullptr;
 }
+
+// Owns every team while it lives, then gives each ownership key back as it was, also when the
+// match ends in an error: a console session keeps the store it had.
+class TeamsLent {
+public:
+    explicit TeamsLent(SettingsStore& store) : store_(store) {
+        for (std::string_view key : kOwnedKeys) {
+            if (store_.hasKey(key))
+                before_.emplace(key, store_.getInt(key));
+            store_.setInt(key, 1);
+        }
+    }
+    ~TeamsLent() {
+        for (std::string_view key : kOwnedKeys) {
+            auto it = before_.find(key);
+            if (it == before_.end())
+                store_.deleteKey(key);
+            else
+                store_.setInt(key, it->second);
+        }
+    }
+    TeamsLent(const TeamsLent&) = delete;
+    TeamsLent& operator=(const TeamsLent&) = delete;
+
+private:
+    SettingsStore& store_;
+    std::map<std::string_view, int32_t> before_;
+};
 
 PointerEvent eventOver(GameObject* current) {
     PointerEvent e;
@@ -121,8 +150,6 @@ void Bot::pressButton(const std::string& path) {
 
 void Bot::setUp() {
     Engine& e = runtime_.engine();
-    for (std::string_view key : kOwnedKeys)
-        runtime_.settings().setInt(std::string(key), 1);
     e.random().setSeed(options_.seed);
     auto load = e.loadScene("GameScene");
     e.step();
@@ -236,7 +263,7 @@ bool Bot::sell(GameObject& unit) {
     if (!links || !handler || !slot)
         return false;
     std::vector<Ref<GameObject>> list = links->makeList();
-    const Image* last = componentOf<Image>(list.back().get());
+    const Image* last = list.empty() ? nullptr : componentOf<Image>(list.back().get());
     if (!last || last->sprite.name != kSellPicture)
         return false;  // the sixth card is an upgrade: this unit has no Sell card
     overlay_->switchToUpgradeList(list, unit);
@@ -324,7 +351,7 @@ bool Bot::sellWorst() {
     }
     if (!worst)
         return false;
-    const int refund = DragHandler::refundOf(*worst, flow_);
+    const int refund = DragHandler::refundOf(*worst, flow_.get());
     int best = -1;
     for (int i = 0; i < kCards; ++i) {
         int price = cardPrice(i);
@@ -455,10 +482,13 @@ void Bot::buildPhase() {
 
 Json Bot::play() {
     Engine& e = runtime_.engine();
+    TeamsLent owner(runtime_.settings());
     setUp();
     int phaseWave = -1;  // the wave after which the last build phase was played
     bool survived = true;
     while (frames_ < options_.frameLimit) {
+        if (!flow_ || !bank_ || !overlay_)
+            throw std::runtime_error("bot: the match's objects are gone");
         if (gameOver()) {
             survived = false;
             break;
@@ -477,6 +507,8 @@ Json Bot::play() {
         e.step(kWaveChunk);
         frames_ += kWaveChunk;
     }
+    if (!flow_)
+        throw std::runtime_error("bot: the match's objects are gone");
     const Purchases& p = bought_;
     Json byName = Json::object();
     for (const auto& [name, count] : p.unitsByName)

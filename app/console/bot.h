@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/runtime/game_runtime.h"
+#include "platform/core/object.h"
 
 namespace kw {
 
@@ -39,8 +40,10 @@ BotOptions parseBotOptions(const std::vector<std::string>& words, BotOptions bas
 
 // Plays one match on "GameScene" through the controls a player has: the choosers of the match
 // setup, the card drags and taps of the build overlay, the worker buttons, the king shop and
-// the mercenary cards. It never writes gold, ore or hit points. The team cards, their prices
-// and their upgrade links are read from the live match, so any roster works.
+// the mercenary cards. It never writes gold, ore or hit points. It plays as someone who owns
+// every team, and gives the settings store's ownership keys back as they were once it is done.
+// The team cards, their prices and their upgrade links are read from the live match, so any
+// roster works.
 class Bot {
 public:
     struct Purchases {
@@ -86,12 +89,13 @@ private:
     GameRuntime& runtime_;
     BotOptions options_;
     Purchases bought_;
-    GameFlowScript* flow_ = nullptr;
-    ResourceHandler* bank_ = nullptr;
-    LegionnaireList* overlay_ = nullptr;
-    KingUpgrades* king_ = nullptr;
-    SendList* sends_ = nullptr;
-    GameObject* mainUI_ = nullptr;
+    // Weak handles: the match's objects read empty, rather than dangle, if the scene goes.
+    Ref<GameFlowScript> flow_;
+    Ref<ResourceHandler> bank_;
+    Ref<LegionnaireList> overlay_;
+    Ref<KingUpgrades> king_;
+    Ref<SendList> sends_;
+    Ref<GameObject> mainUI_;
     int frames_ = 0;
     std::vector<int> goldByPhase_;  // the gold at the start of each build phase
 };

@@ -22,7 +22,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kingsward-console [SCRIPT] [--content DIR] [--settings FILE] [--seed N]\n"
                  "       kingsward-console --bot [--difficulty D] [--team T] [--strategy S]\n"
-                 "                         [--waves N] [--seed N] [--content DIR]\n"
+                 "                         [--waves N] [--frames N] [--seed N] [--content DIR]\n"
                  "Reads one command per line (from SCRIPT, or standard input) and prints one\n"
                  "JSON line per command. --bot plays one single-player match instead and prints\n"
                  "its report as one JSON line.\n");
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
             seedGiven = true;
         } else if (a == "--bot") {
             bot = true;
-        } else if (bot && (a == "--difficulty" || a == "--team" || a == "--strategy" ||
-                           a == "--waves" || a == "--frames")) {
+        } else if (a == "--difficulty" || a == "--team" || a == "--strategy" || a == "--waves" ||
+                   a == "--frames") {
             const char* v = value();
             if (!v)
                 return usage();
@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
 
     if (bot)
         return playBot(options, botWords, seedGiven);
+    if (!botWords.empty())
+        return usage();  // the bot's options without --bot
 
     std::ifstream file;
     if (!script.empty()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -33,7 +34,8 @@ protected:
     }
 
     // A fresh game, then the console's bot command; the match stays loaded for inspection.
-    Json play(const std::string& options) {
+    // `before` are console commands run first (settings the player already has).
+    Json play(const std::string& options, const std::vector<std::string>& before = {}) {
         console.reset();
         runtime.reset();
         std::filesystem::remove(settingsFile);
@@ -42,6 +44,8 @@ protected:
         o.settingsFile = settingsFile;
         runtime = std::make_unique<GameRuntime>(o);
         console = std::make_unique<Console>(*runtime);
+        for (const std::string& command : before)
+            EXPECT_FALSE(console->execute(command).contains("error")) << command;
         return console->execute("bot " + options);
     }
 
@@ -171,6 +175,17 @@ TEST_F(BotTest, TheTeamAndDifficultyChosenAreTheMatchOnes) {
         EXPECT_FLOAT_EQ(level["value"].get<float>(), c.difficulty) << c.options;
         EXPECT_GE(r["wave"].get<int>(), 1) << c.options;
     }
+}
+
+TEST_F(BotTest, TheTeamsItBorrowsAreGivenBackToTheSettings) {
+    // The bot plays a team the player does not own; afterwards the store says what it said.
+    Json r = play("team=Orcs waves=1", {"pref set OrcOwned 0", "pref set UndeadOwned 1"});
+    ASSERT_FALSE(r.contains("error")) << r.dump();
+    EXPECT_EQ(r["team"], "Orcs");
+    EXPECT_EQ(console->execute("pref get OrcOwned")["value"], 0);
+    EXPECT_EQ(console->execute("pref get UndeadOwned")["value"], 1);
+    for (const char* key : {"NatureOwned", "ProphetOwned", "RandomOwned"})
+        EXPECT_TRUE(console->execute(fmt::format("pref get {}", key))["value"].is_null()) << key;
 }
 
 TEST_F(BotTest, OptionsItCannotUseAreErrors) {
