@@ -27,9 +27,6 @@ constexpr Board kBoards[] = {
 };
 constexpr const char* kBestKeys[] = {"BestNormal", "BestHard", "BestImpossible"};
 constexpr int kBoardRows = 10;
-// "matchRecorded": an online match began and its result has not gone up yet.
-constexpr int kMatchUnrecorded = 2;
-constexpr int kMatchRecorded = 1;
 
 void setText(const Ref<Text>& text, std::string value) {
     if (Text* t = text.get())
@@ -208,12 +205,9 @@ void UI::UpdateMyLeaderboardRatings() {
                     *ratings[i] = static_cast<int>(*rating);
 
             // A match that began and never reported its end (the game was closed during it)
-            // counts as lost, on the board of the difficulty it was played at.
-            SettingsStore& store = ui->engine().settings();
-            if (store.getInt("matchRecorded") != kMatchUnrecorded)
-                return;
+            // counts as lost, on the board of the difficulty it was played at; the upload
+            // itself sends nothing for a match already recorded, and marks this one recorded.
             network->SaveMultiplayerScore(false);
-            store.setInt("matchRecorded", kMatchRecorded);
         });
 }
 
