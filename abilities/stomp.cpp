@@ -90,7 +90,7 @@ Routine Stomp::waitALittle() {
             stunAnimationClone = clone;
         }
         victim->OnDamage(DamageType::Chaos, stompDamage, &self);
-        victim->froozen = true;
+        victim->holdFrozen();
         if (Animator* a = victim->ownAnimator.get())
             a->setBool("walk", false);
         if (NavAgent* agent = victim->ownAgent.get(); agent && agent->enabled())
@@ -120,9 +120,9 @@ Routine Stomp::waitBeforeReady() {
 }
 
 void Stomp::unfreeze(BaseBehaviour& victim) {
-    // A victim the stomp killed stays frozen: the dead never fight again.
-    if (!victim.alreadyDiedOnce)
-        victim.froozen = false;
+    // A victim the stomp killed stays frozen (the dead never fight again), and one that another
+    // stun still holds stays frozen until that ends too.
+    victim.releaseFrozen();
 }
 
 }  // namespace kw

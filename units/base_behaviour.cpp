@@ -783,6 +783,18 @@ void BaseBehaviour::OnDamage(kw::DamageType damageType, float damage, GameObject
     }
 }
 
+void BaseBehaviour::holdFrozen() {
+    ++frozenHolds_;
+    froozen = true;
+}
+
+void BaseBehaviour::releaseFrozen() {
+    if (frozenHolds_ > 0)
+        --frozenHolds_;
+    if (frozenHolds_ == 0 && !alreadyDiedOnce)
+        froozen = false;
+}
+
 void BaseBehaviour::OnDeath(GameObject* attacker) {
     // Callers other than OnDamage (the tutorial kills every minion) may reach a unit that is
     // already dead: the death, its bounty and its count happen once.

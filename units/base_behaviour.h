@@ -271,10 +271,15 @@ public:
     void DoT(Ref<kw::DamageOverTime> v) { doT = v; }
     bool Froozen() const { return froozen; }
     void Froozen(bool v) { froozen = v; }
+    // Stuns and stomps hold the unit frozen; it is freed when the last hold ends, and never
+    // after its death. Overlapping stuns of two stunners keep it frozen until both are over.
+    void holdFrozen();
+    void releaseFrozen();
     int WaveBuilt() const { return waveBuilt; }
     void WaveBuilt(int v) { waveBuilt = v; }
 
 private:
+    int frozenHolds_ = 0;
     bool agentEnabled() const;
     void setWalk(bool walk);
     void setDestination(glm::vec3 at);

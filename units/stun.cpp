@@ -43,7 +43,7 @@ Routine Stun::applyStun(Ref<GameObject> target) {
         stunAnimationClone = clone;
         engine().destroy(clone, stunDuration);
     }
-    victim->froozen = true;
+    victim->holdFrozen();
     if (Animator* a = victim->ownAnimator.get())
         a->setBool("walk", false);
     if (NavAgent* agent = victim->ownAgent.get(); agent && agent->isActiveAndEnabled())
@@ -55,8 +55,8 @@ Routine Stun::applyStun(Ref<GameObject> target) {
         Ref<Stun> self;
         Ref<BaseBehaviour> victim;
         ~Release() {
-            if (BaseBehaviour* v = victim.get(); v && !v->alreadyDiedOnce)
-                v->froozen = false;
+            if (BaseBehaviour* v = victim.get())
+                v->releaseFrozen();
             if (Stun* s = self.get())
                 s->alreadyStunned = false;
         }

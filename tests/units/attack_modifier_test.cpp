@@ -576,6 +576,21 @@ TEST_F(StunTest, AStunFreezesTheTargetForItsDurationWithItsEffectAndOneAtATime) 
     EXPECT_TRUE(other.froozen);
 }
 
+TEST_F(StunTest, TwoOverlappingStunsHoldTheTargetUntilTheLaterEnds) {
+    BaseBehaviour& second = still("Test Stunner", kOpenLane + glm::vec3(0, 0, 3));
+    second.stunScript->stunChance = 1;
+    aim(second, *grunt);
+    strike(*stunner);
+    engine().advance(1);
+    strike(second);
+    ASSERT_TRUE(grunt->froozen);
+    engine().advance(1.2);  // the first stun is over, the second has 0.8 s to go
+    EXPECT_FALSE(stunner->stunScript->alreadyStunned);
+    EXPECT_TRUE(grunt->froozen);
+    engine().advance(1);
+    EXPECT_FALSE(grunt->froozen);
+}
+
 TEST_F(StunTest, ARangedUnitNeverStuns) {
     BaseBehaviour& made = make("Mod Archer", kOpenLane + glm::vec3(-5, 0, 0));
     made.gameObject().addComponent<Stun>().stunDuration = 2;
