@@ -38,8 +38,12 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // A case of a table is named "Test/N": one folder, not a folder in a folder that the
+        // clean-up would leave behind.
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir = fs::temp_directory_path() /
-              ("kw-settings-" + std::to_string(::getpid()) + "-" + info->name());
+              ("kw-settings-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "settings.json";
