@@ -195,6 +195,29 @@ Json Console::command(std::string_view name, std::string_view rest) {
         engine.advance(seconds);
         return ok;
     }
+    if (name == "wait") {
+        // wait PATH.Component.field JSON SECONDS: runs frames until the field reads JSON, at
+        // most SECONDS of frames, and answers the seconds it took. Scripts wait for the game's
+        // own state instead of guessing how long a wave or a menu takes.
+        size_t space = rest.rfind(' ');
+        if (space == std::string_view::npos)
+            throw CommandError("wait: expected PATH.Component.field JSON SECONDS");
+        double seconds = number(trim(rest.substr(space + 1)), "SECONDS");
+        if (seconds < 0)
+            throw CommandError("SECONDS must not be negative");
+        auto [text, expected] = splitValue(rest.substr(0, space), true);
+        const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
+        int frames = 0;
+        Json now = get(text);
+        for (; now != expected && frames < limit; ++frames) {
+            engine.step();
+            now = get(text);
+        }
+        if (now != expected)
+            throw CommandError(
+                fmt::format("wait: {} is still {} after {} s", text, now.dump(), seconds));
+        return {{"value", std::round(frames * Clock::kFrameSeconds * 100) / 100}};
+    }
     if (name == "tap") {
         auto w = args(2, 2);
         tap({number(w[0], "X"), number(w[1], "Y")});

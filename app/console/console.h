@@ -10,6 +10,7 @@ namespace kw {
 
 // Commands (coordinates in the 1920x1080 reference canvas, origin bottom left):
 //   seed N | scene NAME|INDEX | step FRAMES | advance SECONDS
+//   wait PATH.Component.field JSON SECONDS (frames until the field reads JSON, at most SECONDS)
 //   tap X Y | tap-object PATH | drag X1 Y1 X2 Y2 [FRAMES] | drag-object FROM TO
 //   swipe up|down|left|right | key NAME
 //   get PATH.Component.field | set PATH.Component.field JSON

@@ -156,6 +156,38 @@ TEST_F(ConsoleTest, TheSameSeedAndCommandsGiveTheSameLines) {
     EXPECT_NE(first, runScript("43")) << "the seed decides the random walk";
 }
 
+TEST_F(ConsoleTest, WaitRunsFramesUntilAFieldReadsTheValue) {
+    run("scene First");
+    EXPECT_EQ(run("call /Field/Walker.Wanderer.Pace"), kOk);
+    Json waited = run("wait /Field/Walker.Wanderer.steps 3 5");
+    ASSERT_TRUE(waited.contains("value")) << waited.dump();
+    EXPECT_NEAR(waited["value"].get<double>(), 1.0, 1.0 / 60 + 1e-9)
+        << "the routine counts a step every half second from its start";
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 3}}))
+        << "the wait stops at the frame the value is reached";
+    EXPECT_EQ(run("wait /Field/Walker.Wanderer.steps 3 5"), (Json{{"value", 0}}))
+        << "a value already there needs no frame";
+    EXPECT_EQ(run("wait Crate.GameObject.name \"Crate\" 0"), (Json{{"value", 0}}));
+
+    EXPECT_NE(errorOf("wait /Field/Walker.Wanderer.steps 100 2").find("is still 7 after 2 s"),
+              std::string::npos)
+        << "an unmet wait runs exactly its limit";
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 7}}));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait", "expected PATH.Component.field JSON SECONDS"},
+        {"wait /Field/Walker.Wanderer.steps 3", "followed by a JSON value"},
+        {"wait /Field/Walker.Wanderer.steps 3 soon", "SECONDS must be a number"},
+        {"wait /Field/Walker.Wanderer.steps 3 -1", "must not be negative"},
+        {"wait /Field/Walker.Wanderer.pace 3 1", "Wanderer has no field 'pace'"},
+        {"wait /Nowhere.Wanderer.steps 3 1", "no object '/Nowhere'"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_NE(errorOf(line).find(expected), std::string::npos) << line;
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 7}}))
+        << "a refused wait runs no frame";
+}
+
 TEST_F(ConsoleTest, TapsReachButtonsThroughThePointerRouting) {
     run("scene First");
     EXPECT_EQ(run("tap-object /Main UI/Faster"), kOk);
