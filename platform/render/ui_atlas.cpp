@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 #include <stb_truetype.h>
 
@@ -36,19 +37,20 @@ float roundedBox(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
     glm::vec2 q = glm::abs(p - c) - half + glm::vec2(r);
     return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
 }
-// Distance to a convex polygon given counter-clockwise (y up).
+// Distance to a convex polygon, its corners listed in either turning order (y up).
 float polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
     float d = 1e9f;
-    bool inside = true;
+    bool leftOfAll = true, rightOfAll = true;  // inside lies on one side of every edge
     for (size_t i = 0; i < v.size(); ++i) {
         glm::vec2 a = v[i], b = v[(i + 1) % v.size()];
         glm::vec2 e = b - a, w = p - a;
         float t = std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::length(w - e * t));
-        if (e.x * w.y - e.y * w.x < 0)
-            inside = false;
+        const float side = e.x * w.y - e.y * w.x;
+        leftOfAll = leftOfAll && side >= 0;
+        rightOfAll = rightOfAll && side <= 0;
     }
-    return inside ? -d : d;
+    return leftOfAll || rightOfAll ? -d : d;
 }
 std::vector<glm::vec2> star(glm::vec2 c, float outer, float inner, int points) {
     std::vector<glm::vec2> v;
@@ -270,6 +272,19 @@ void UiAtlas::drawIcons(int top) {
                        false,
                        0});
 
+    // The minions' own picture: a horned head with hollow eyes.
+    entries.push_back({"minion",
+                       {[](glm::vec2 p) {
+                            float head = circle(p, {64, 56}, 40);
+                            float horns = std::min(polygon(p, {{28, 76}, {46, 92}, {14, 124}}),
+                                                   polygon(p, {{100, 76}, {82, 92}, {114, 124}}));
+                            float eyes = std::min(circle(p, {48, 62}, 9), circle(p, {80, 62}, 9));
+                            return std::max(std::min(head, horns), -eyes);
+                        },
+                        lit(0.75f, 1.0f)},
+                       false,
+                       0});
+
     // A card's tier frame: a rounded outline that nine-slices to any card.
     entries.push_back({"frame",
                        {[c](glm::vec2 p) {
@@ -309,6 +324,9 @@ void UiAtlas::drawIcons(int top) {
          0});
 
     const int perRow = width_ / kIconSize;
+    // The icon rows are part of the atlas's height: an icon past them would draw outside it.
+    if (entries.size() > static_cast<size_t>(perRow * kIconRows))
+        throw std::logic_error("ui atlas: more icons than its icon rows hold");
     for (size_t i = 0; i < entries.size(); ++i) {
         int cx = static_cast<int>(i) % perRow * kIconSize;
         int cy = top + static_cast<int>(i) / perRow * kIconSize;
