@@ -42,8 +42,8 @@ protected:
         // clean-up would leave behind.
         std::string name = info->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        dir = fs::temp_directory_path() /
-              ("kw-settings-" + std::to_string(::getpid()) + "-" + name);
+        dir =
+            fs::temp_directory_path() / ("kw-settings-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "settings.json";
