@@ -209,8 +209,10 @@ GameObject& Engine::cloneTree(const GameObject& original, Scene& scene, GameObje
             map.map_[c.get()] = &mc;
             pairs.emplace_back(c.get(), &mc);
         }
+        // What goes at the end of this frame is not copied: a copy would outlive it.
         for (const Transform* child : src.transform_.children_)
-            copy(child->gameObject(), &dst);
+            if (!child->gameObject().pendingDestroy_)
+                copy(child->gameObject(), &dst);
         return dst;
     };
 

@@ -66,6 +66,28 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesThenReadE
     EXPECT_EQ(journal.back(), "Child.destroy");
 }
 
+TEST_F(LifecycleTest, ACopyLeavesOutWhatIsDestroyedThisFrame) {
+    // A slot whose old unit goes at the end of the frame and whose new one came in its place:
+    // a copy made in that frame holds only the new one, and no copy of a doomed object is left.
+    GameObject& slot = engine.createObject("Slot");
+    GameObject& old = engine.createObject("Old", &slot);
+    engine.createObject("New", &slot);
+    Probe& doomedProbe = slot.addComponent<Probe>();
+    slot.addComponent<Probe>();
+    engine.step();
+    engine.destroy(old);
+    engine.destroy(doomedProbe);
+    GameObject& copy = engine.instantiate(slot);
+    ASSERT_EQ(copy.childCount(), 1);
+    EXPECT_EQ(copy.child(0)->name(), "New");
+    std::vector<Probe*> probes;
+    copy.getComponentsInChildren<Probe>(probes);
+    EXPECT_EQ(probes.size(), 1u);
+    engine.step();
+    EXPECT_EQ(copy.childCount(), 1);
+    EXPECT_EQ(slot.childCount(), 1);
+}
+
 TEST_F(LifecycleTest, DelayedDestructionWaitsGameTime) {
     GameObject& o = engine.createObject("Later");
     Ref<GameObject> handle(o);
