@@ -3,8 +3,6 @@
 // plain cards; on the game's own GameScene and shipped roster.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 
 #include <fmt/format.h>
@@ -19,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget_group.h"
+#include "tests/menus/game_scene_fixture.h"
 #include "units/base_behaviour.h"
 
 namespace kw {
@@ -26,31 +25,9 @@ namespace {
 
 const char* const kNumerals[] = {"I", "II", "III", "IV", "V", "VI"};
 
-class CardFaceTest : public ::testing::Test {
+class CardFaceTest : public test::GameSceneTest {
 protected:
-    void SetUp() override { open(); }
-    // A fresh game on GameScene, resting in its setup.
-    void open() {
-        console.reset();
-        runtime.reset();
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
-        ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
-    }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settings);
-    }
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine().findAny(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
+    void SetUp() override { openGameScene(); }
     ResourceHandler& bank() {
         return *object("/Main UI/ResourcePanel").getComponent<ResourceHandler>();
     }
@@ -70,7 +47,7 @@ protected:
 
     // The team is picked by the setup's own operation, then the first build phase opens.
     void startWith(const std::string& pick) {
-        ASSERT_EQ(console->execute("call TeamChanger.ChangeTeam." + pick), (Json{{"ok", true}}));
+        ASSERT_EQ(run("call TeamChanger.ChangeTeam." + pick), ok());
         object("/GameFlow").getComponent<GameFlowScript>()->StartFirstStart();
         engine().advance(1.5);
     }
@@ -86,11 +63,6 @@ protected:
                 return static_cast<int>(h);
         return -1;
     }
-
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-cards-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 TEST_F(CardFaceTest, EachTeamsCardsWearItsColourAndOneFramePerTier) {
@@ -105,7 +77,7 @@ TEST_F(CardFaceTest, EachTeamsCardsWearItsColourAndOneFramePerTier) {
                           {"ChangeToRandomTeam", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pick);
-        open();
+        openGameScene();
         startWith(c.pick);
         bank().AddGold(100000);
         const CardFace& first = face(0);

@@ -2,39 +2,19 @@
 // of pending swipes, on the game's own GameScene.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include "app/console/console.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
 #include "online/chat_handler.h"
 #include "platform/anim/animator.h"
 #include "platform/ui/text.h"
+#include "tests/menus/game_scene_fixture.h"
 
 namespace kw {
 namespace {
 
-class MatchScreenTest : public ::testing::Test {
+class MatchScreenTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
-        ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
-    }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settings);
-    }
-    GameObject& object(const char* path) { return *runtime->engine().findAny(path); }
-
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-screen-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
+    void SetUp() override { openGameScene(); }
 };
 
 TEST_F(MatchScreenTest, EachMessageReplacesTheLastAndReplaysTheAnimation) {

@@ -2,12 +2,10 @@
 // its own buttons and hides every other screen's, on the game's own GameScene.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
-#include "app/console/console.h"
 #include "match/game_flow_script.h"
+#include "tests/menus/game_scene_fixture.h"
 
 namespace kw {
 namespace {
@@ -30,28 +28,11 @@ const Panel kPanels[] = {
     {"/Main UI/NoMultiplayerWindow", Screen::Multiplayer},
 };
 
-class ScreenButtonsTest : public ::testing::Test {
+class ScreenButtonsTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
-        ASSERT_EQ(run("scene GameScene"), ok());
-    }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settings);
-    }
-    static Json ok() { return Json{{"ok", true}}; }
-    Json run(const std::string& line) { return console->execute(line); }
-    GameObject* object(const char* path) { return runtime->engine().findAny(path); }
-    GameFlowScript& flow() {
-        return *runtime->engine().find("GameFlow")->getComponent<GameFlowScript>();
-    }
-    glm::vec3 cameraPosition() { return object("/Main Camera")->transform().position(); }
+    void SetUp() override { openGameScene(); }
+    GameFlowScript& flow() { return *object("/GameFlow").getComponent<GameFlowScript>(); }
+    glm::vec3 cameraPosition() { return object("/Main Camera").transform().position(); }
 
     void startMatch() {
         ASSERT_EQ(run("call TeamChanger.ChangeTeam.changeToHuman"), ok());
@@ -65,16 +46,11 @@ protected:
     }
     void expectOnly(Screen screen, const std::string& where) {
         for (const Panel& p : kPanels) {
-            GameObject* o = object(p.path);
+            GameObject* o = find(p.path);
             ASSERT_NE(o, nullptr) << p.path;
             EXPECT_EQ(o->activeInHierarchy(), p.screen == screen) << where << ": " << p.path;
         }
     }
-
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-buttons-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 TEST_F(ScreenButtonsTest, WhileTheSetupIsOpenNoScreenButtonShows) {
@@ -82,7 +58,7 @@ TEST_F(ScreenButtonsTest, WhileTheSetupIsOpenNoScreenButtonShows) {
     for (const Panel& p : kPanels) {
         if (p.screen == Screen::Multiplayer)
             continue;  // its window is the multiplayer screen's own, shown or not by it alone
-        EXPECT_FALSE(object(p.path)->activeInHierarchy()) << p.path;
+        EXPECT_FALSE(object(p.path).activeInHierarchy()) << p.path;
     }
 }
 
