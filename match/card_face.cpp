@@ -20,11 +20,6 @@ constexpr int kUpgradeDepth = 3;
 constexpr int kSpecialTeam = 4;  // the holder of the special units among ChangeTeam's
 const char* const kNumerals[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII"};
 
-template <typename T>
-T* componentOn(GameObject* object) {
-    return object ? object->getComponent<T>() : nullptr;
-}
-
 bool growsInto(const GameObject& from, std::string_view name, int depth) {
     const UpgradesScript* upgrades = from.getComponent<UpgradesScript>();
     if (!upgrades || depth <= 0)
@@ -58,7 +53,7 @@ void CardFace::describe(TypeBuilder<CardFace>& t) {
 
 void CardFace::lookUp() {
     lookedUp_ = true;
-    teams_ = componentOn<ChangeTeam>(engine().find("TeamChanger"));
+    teams_ = componentOf<ChangeTeam>(engine().find("TeamChanger"));
     group_ = gameObject().getComponent<WidgetGroup>();
     plate_ = gameObject().getComponent<Image>();
 }
@@ -87,7 +82,7 @@ CardFace::Place CardFace::placeOf(const GameObject& entry) {
     return place;
 }
 
-void CardFace::Show(GameObject* entry, int position, bool visible) {
+void CardFace::Show(const GameObject* entry, int position, bool visible) {
     if (!lookedUp_)
         lookUp();
     if (WidgetGroup* group = group_.get())
@@ -96,10 +91,14 @@ void CardFace::Show(GameObject* entry, int position, bool visible) {
         return;
     // Prices change the face's visibility often, its entry seldom: the colours and texts of the
     // entry shown last stay as they are.
-    if (lastEntry_.get() == entry)
+    if (entry->name() == shownName_ && position == shownPosition_)
         return;
-    lastEntry_ = entry;
     Place place = placeOf(*entry);
+    // Without the team lists yet the face is plain; it is worked out again next time.
+    if (teams_) {
+        shownName_ = entry->name();
+        shownPosition_ = position;
+    }
     // The special units stand in the Prophet mix at the card's own tier.
     if (place.team == kSpecialTeam && !place.upgrade)
         place.tier = position;

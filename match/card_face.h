@@ -36,7 +36,7 @@ public:
 
     static void describe(TypeBuilder<CardFace>& t);
 
-    void Show(GameObject* entry, int position, bool visible);
+    void Show(const GameObject* entry, int position, bool visible);
 
 private:
     // The team (index of its holder) and tier (0 for tier 1) of a unit, or -1 for either when
@@ -52,7 +52,10 @@ private:
     Ref<WidgetGroup> group_;
     Ref<Image> plate_;
     bool lookedUp_ = false;
-    Ref<GameObject> lastEntry_;  // the entry whose colours and texts the face shows
+    // What the face shows now: its colours and texts depend on the entry's name and position
+    // alone. Empty while nothing has been shown from the team lists.
+    std::string shownName_;
+    int shownPosition_ = -1;
 };
 
 }  // namespace kw

@@ -78,10 +78,8 @@ void setColour(GameObject* object, glm::vec4 colour) {
 
 // The front card's face (team plate, tier frame, name) shows and hides with the card itself.
 void showFace(GameObject* holder, const std::vector<Ref<GameObject>>& list, int i, bool visible) {
-    CardFace* face = holder ? holder->getComponent<CardFace>() : nullptr;
-    if (face)
-        face->Show(i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr,
-                   i, visible);
+    if (CardFace* face = componentOf<CardFace>(holder))
+        face->Show(entryAt(list, i), i, visible);
 }
 
 }  // namespace
