@@ -20,41 +20,23 @@
 #include "match/legionnaire_list.h"
 #include "match/resource_handler.h"
 #include "match/slot.h"
+#include "tests/menus/game_scene_fixture.h"
 #include "units/base_behaviour.h"
 
 namespace kw {
 namespace {
 
-class BotTest : public ::testing::Test {
+class BotTest : public test::GameSceneTest {
 protected:
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-    }
-
     // A fresh game, then the console's bot command; the match stays loaded for inspection.
     // `before` are console commands run first (settings the player already has).
     Json play(const std::string& options, const std::vector<std::string>& before = {}) {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-        RuntimeOptions o;
-        o.contentDir = KW_TEST_CONTENT_DIR;
-        o.settingsFile = settingsFile;
-        runtime = std::make_unique<GameRuntime>(o);
-        console = std::make_unique<Console>(*runtime);
+        openGame();
         for (const std::string& command : before)
-            EXPECT_FALSE(console->execute(command).contains("error")) << command;
-        return console->execute("bot " + options);
+            EXPECT_FALSE(run(command).contains("error")) << command;
+        return run("bot " + options);
     }
 
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine().findAny(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     ResourceHandler& bank() {
         return *object("/Main UI/ResourcePanel").getComponent<ResourceHandler>();
     }
@@ -79,11 +61,6 @@ protected:
                 worth += s->totalWorth;
         return worth;
     }
-
-    std::filesystem::path settingsFile =
-        std::filesystem::temp_directory_path() / fmt::format("kw-bot-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 TEST_F(BotTest, AShortMatchPlaysItsWavesAndBuysWhatItReports) {
@@ -169,9 +146,9 @@ TEST_F(BotTest, TheTeamAndDifficultyChosenAreTheMatchOnes) {
         Json r = play(c.options);
         ASSERT_FALSE(r.contains("error")) << c.options << " -> " << r.dump();
         EXPECT_EQ(r["team"], c.team);
-        Json flow = console->execute("get /GameFlow.GameFlowScript.currentTeam");
+        Json flow = run("get /GameFlow.GameFlowScript.currentTeam");
         EXPECT_EQ(flow["value"], c.team) << c.options;
-        Json level = console->execute("get /GameFlow.GameFlowScript.difficulty");
+        Json level = run("get /GameFlow.GameFlowScript.difficulty");
         EXPECT_FLOAT_EQ(level["value"].get<float>(), c.difficulty) << c.options;
         EXPECT_GE(r["wave"].get<int>(), 1) << c.options;
     }
@@ -182,10 +159,10 @@ TEST_F(BotTest, TheTeamsItBorrowsAreGivenBackToTheSettings) {
     Json r = play("team=Orcs waves=1", {"pref set OrcOwned 0", "pref set UndeadOwned 1"});
     ASSERT_FALSE(r.contains("error")) << r.dump();
     EXPECT_EQ(r["team"], "Orcs");
-    EXPECT_EQ(console->execute("pref get OrcOwned")["value"], 0);
-    EXPECT_EQ(console->execute("pref get UndeadOwned")["value"], 1);
+    EXPECT_EQ(run("pref get OrcOwned")["value"], 0);
+    EXPECT_EQ(run("pref get UndeadOwned")["value"], 1);
     for (const char* key : {"NatureOwned", "ProphetOwned", "RandomOwned"})
-        EXPECT_TRUE(console->execute(fmt::format("pref get {}", key))["value"].is_null()) << key;
+        EXPECT_TRUE(run(fmt::format("pref get {}", key))["value"].is_null()) << key;
 }
 
 TEST_F(BotTest, OptionsItCannotUseAreErrors) {

@@ -21,8 +21,8 @@ namespace kw::test {
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    // A fresh game resting in the match setup of GameScene; a second call starts over.
-    void openGameScene() {
+    // A fresh game on fresh settings, no scene loaded yet; a second call starts over.
+    void openGame() {
         console.reset();
         runtime.reset();
         std::filesystem::remove(settings);
@@ -31,6 +31,10 @@ protected:
         options.settingsFile = settings;
         runtime = std::make_unique<GameRuntime>(options);
         console = std::make_unique<Console>(*runtime);
+    }
+    // A fresh game resting in the match setup of GameScene.
+    void openGameScene() {
+        openGame();
         ASSERT_EQ(run("scene GameScene"), ok());
     }
     void TearDown() override {
