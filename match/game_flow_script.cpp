@@ -25,6 +25,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/settings/settings_store.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "units/base_behaviour.h"
 
@@ -532,7 +533,7 @@ Routine GameFlowScript::CameraMovements() {
             kingSpellsAnimation->setBool("KingScreen", kingScreen);
 
         GameObject* chatButtonHolder =
-            chat && chat->chatButton ? chat->chatButton->parent() : nullptr;
+            chat && chat->chatButton ? chat->chatButton->gameObject().parent() : nullptr;
         if (cameraAt(multiplayerPos)) {
             if (single) {
                 show(noMultiplayerWindow, true);

@@ -381,8 +381,6 @@ void UI::lookUpObjects() {
 }
 
 void UI::update() {
-    if (BackendClient* b = backend())
-        b->poll();
     if (engine().input().backPressed() && !shown(loginMenu))
         Return();
 }
@@ -414,6 +412,42 @@ void UI::changeToGamescene() {
     if (network)
         network->multiplayer = false;
     StartMultiPlayerGame();
+}
+
+void UI::MatchSessionFailed() {
+    show(cancelSearchButton, false);
+    show(findingMatchWindow, false);
+    show(multiplayerMenu, true);
+    show(returnButton, true);
+    show(creditsButton, true);
+    currentSearch.clear();
+    // One "NetworkManager" carries one session: the failed one makes way for a fresh one, as
+    // leaving a match does.
+    Engine& e = engine();
+    if (GameObject* manager = e.find("NetworkManager")) {
+        const NetworkScript* old = manager->getComponent<NetworkScript>();
+        const std::string name = old ? old->playerName : std::string();
+        const std::string id = old ? old->playerID : std::string();
+        const int ratings[] = {old ? old->myNormalRating : 0, old ? old->myHardRating : 0,
+                               old ? old->myImpossibleRating : 0};
+        // Hidden at once, so that finding "NetworkManager" from now on finds the new one.
+        manager->setActive(false);
+        e.destroy(*manager);
+        if (networkManager) {
+            GameObject& made = e.instantiate(*networkManager);
+            made.setName(networkManager->name());
+            e.dontDestroyOnLoad(made);
+            network = made.getComponent<NetworkScript>();
+            if (NetworkScript* n = network.get()) {
+                n->playerName = name;
+                n->playerID = id;
+                n->myNormalRating = ratings[0];
+                n->myHardRating = ratings[1];
+                n->myImpossibleRating = ratings[2];
+            }
+        }
+    }
+    MessageWindow("Problem starting match, please try again.");
 }
 
 void UI::StartMultiPlayerGame() {

@@ -131,6 +131,9 @@ public:
     Routine LoadLevel();
     void changeToGamescene();
     void StartMultiPlayerGame();
+    // The relay session of a found match could not be joined: back to the online menu with a
+    // fresh "NetworkManager" and the message.
+    void MatchSessionFailed();
     void ChangeToTutorial();
 
     // Music and sound effects, kept in the settings keys "Music" and "SFX" (1 on, 0 off).

@@ -1,61 +1,72 @@
-// The persistent online state of the player: whether the match is online, the relay to use, the
-// player's ratings and the score uploads.
+// The persistent online state of the player: the relay session of an online match and its
+// packets, the player's identity and ratings, and the uploads of results.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "online/relay_sender.h"
+#include "common/relay_record.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/relay_session_component.h"
 #include "platform/core/component_type.h"
 
 namespace kw {
 
-class BackendClient;
+class ChatHandler;
+class DataGatherer;
+class GameFlowScript;
+class UI;
 
-// Lives on "NetworkManager", which survives scene loads. What the match flow reads is here, with
-// the ratings and the uploads of results; logging in, matchmaking and the session's callbacks
-// belong to the online code that owns them.
+// Op codes of the packets between the two players.
+inline constexpr int kOpChat = 1;
+inline constexpr int kOpLaneState = 2;
+inline constexpr int kOpMercenaries = 3;
+inline constexpr int kOpReady = 4;
+
+// On "NetworkManager", which survives scene loads. One object carries one relay session:
+//
+//   no session -> match found (SetSession: sessionStarted) -> connected -> ready (OnRTReady:
+//   multiplayer, the match scene activates) -> finished (DataGatherer.GameOver: matchFinished)
+//
+// sessionStarted is never cleared, so leaving an online match destroys this object and the
+// start scene makes a fresh one. Every callback of the session and of the back-end runs on the
+// main loop: the relay session component delivers its events in its update, the back-end
+// service in the frame's input phase.
 class NetworkScript : public Component {
 public:
     // Rating points of an online win.
     int multiplayerWinRating = 5;
     bool multiplayer = false;
+    std::optional<int> myPeerID;
+    std::optional<int> opponentPeerID;
+    // Not used: the surrender flag lives in DataGatherer.
+    bool surrendered = false;
+    std::string playerName;
+    std::string opponentName;
+    Ref<GameObject> leaderBoard;
+    std::string matchID;
+    std::string playerID;
+    bool sessionStarted = false;
+    bool matchFinished = false;
+    bool challengeStarted = false;
     float difficulty = 1.0f;
+    Ref<GameFlowScript> gameFlow;
     // The player's online ratings per difficulty, read at login by the main menu. They live
     // here because this object outlives the menu, so the match scene still finds them.
     int myNormalRating = 0;
     int myHardRating = 0;
     int myImpossibleRating = 0;
-    std::optional<int> opponentPeerID;
-    // The logged-in player, copied in by the main menu at login; empty while offline.
-    std::string playerName;
-    std::string playerID;
-    // The opponent of the online match being set up or played, as the welcome names them.
-    std::string opponentName;
     // The challenge this player was last invited to or sent.
     std::string challengeID;
-    // The session that carries packets to the opponent; not owned, and empty until a session
-    // is configured.
-    RelaySender* relaySession = nullptr;
-    // The back-end client of this run, not owned; empty while the game plays offline.
+    Ref<UI> ui;
+    Ref<DataGatherer> dataGatherer;
+    Ref<RelaySessionComponent> relaySession;
+    // The back-end client of this run, not owned: taken from the engine's back-end service when
+    // the component wakes; empty while the game plays offline.
     BackendClient* backend = nullptr;
 
-    static void describe(TypeBuilder<NetworkScript>& t) {
-        t.field("multiplayerWinRating", &NetworkScript::multiplayerWinRating)
-            .field("multiplayer", &NetworkScript::multiplayer)
-            .field("difficulty", &NetworkScript::difficulty)
-            .field("myNormalRating", &NetworkScript::myNormalRating)
-            .field("myHardRating", &NetworkScript::myHardRating)
-            .field("myImpossibleRating", &NetworkScript::myImpossibleRating)
-            .field("opponentPeerID", &NetworkScript::opponentPeerID)
-            .field("playerName", &NetworkScript::playerName)
-            .field("playerID", &NetworkScript::playerID)
-            .field("opponentName", &NetworkScript::opponentName)
-            .field("challengeID", &NetworkScript::challengeID)
-            .operation("SaveSingleplayerScore", &NetworkScript::SaveSingleplayerScore)
-            .operation("SaveMultiplayerScore", &NetworkScript::SaveMultiplayerScore);
-    }
+    static void describe(TypeBuilder<NetworkScript>& t);
 
     float Difficulty() const { return difficulty; }
     void Difficulty(float value) { difficulty = value; }
@@ -67,6 +78,27 @@ public:
     void MyHardRating(int value) { myHardRating = value; }
     int MyImpossibleRating() const { return myImpossibleRating; }
     void MyImpossibleRating(int value) { myImpossibleRating = value; }
+    RelaySessionComponent* RelaySession() const { return relaySession.get(); }
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // Match found: takes the relay's address and the two seats, and connects. A second message
+    // on the same object is ignored.
+    void SetSession(const MatchFoundMessage& message);
+    // A challenge this player is in has started: both players search in the challenge's
+    // private group, so the back-end pairs them with each other.
+    void ChallengeSession(const ChallengeStartedMessage& message);
+    void OnPlayerConnected(int peerId);
+    // The opponent left the relay: a match still running is won.
+    void OnPlayerDisconnected(int peerId);
+    // Both players are seated: the match is on and the preloaded match scene activates. False
+    // means this side's own connection to the relay is gone.
+    void OnRTReady(bool isReady);
+    // Lane state, mercenaries and ready go to the DataGatherer; chat is handed over by the
+    // session's dispatch. Only packets the relay stamped with the opponent's seat count.
+    void OnPacketRecieved(const RelayPacket& packet);
 
     // A single-player wave is believable only after more than the least game time in which it
     // can be reached: each wave before it lasts at least 10 s plus 1.75 s per wave played.
@@ -84,6 +116,17 @@ public:
     // Sends one packet to the opponent alone. Without a session or a known opponent nothing is
     // sent and a warning is logged: an empty target list would mean every peer to the relay.
     bool SendToOpponent(int opCode, const RelayRecord& data);
+
+private:
+    // The session's packet callback: the packet handlers here, then chat to the chat window.
+    void dispatch(const RelayPacket& packet);
+    void subscribe();
+    void unsubscribe();
+
+    Ref<ChatHandler> chat_;
+    BackendClient* subscribedTo_ = nullptr;
+    BackendClient::HandlerId matchFoundHandler_ = 0;
+    BackendClient::HandlerId challengeStartedHandler_ = 0;
 };
 
 }  // namespace kw

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: kingsward-console [SCRIPT] [--content DIR] [--settings FILE] [--seed N]\n"
+                 "                         [--server HOST:PORT]\n"
                  "       kingsward-console --bot [--difficulty D] [--team T] [--strategy S]\n"
                  "                         [--waves N] [--frames N] [--seed N] [--content DIR]\n"
                  "Reads one command per line (from SCRIPT, or standard input) and prints one\n"
-                 "JSON line per command. --bot plays one single-player match instead and prints\n"
-                 "its report as one JSON line.\n");
+                 "JSON line per command. --server plays online against kingsward-server at that\n"
+                 "address, with frames held to the wall clock; without it the console is offline.\n"
+                 "--bot plays one single-player match instead and prints its report as one JSON\n"
+                 "line.\n");
     return 2;
 }
 
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     std::string script;
     bool bot = false;
     bool seedGiven = false;
+    std::optional<kw::BackendAddress> server;
     std::vector<std::string> botWords;  // key=value, as the console's bot command takes them
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -87,6 +92,13 @@ int main(int argc, char** argv) {
                 return usage();
             options.seed = std::strtoull(v, nullptr, 10);
             seedGiven = true;
+        } else if (a == "--server") {
+            const char* v = value();
+            server = v ? kw::BackendAddress::parse(v) : std::nullopt;
+            if (!server) {
+                std::fprintf(stderr, "kingsward-console: --server takes HOST:PORT\n");
+                return 2;
+            }
         } else if (a == "--bot") {
             bot = true;
         } else if (a == "--difficulty" || a == "--team" || a == "--strategy" || a == "--waves" ||
@@ -107,6 +119,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (bot && server)
+        return usage();  // the bot plays single-player matches only
     if (bot)
         return playBot(options, botWords, seedGiven);
     if (!botWords.empty())
@@ -127,6 +141,10 @@ int main(int argc, char** argv) {
 #ifdef KW_HAS_RENDER
         kw::installScreenshot(runtime);
 #endif
+        if (server) {
+            runtime.connectBackend(*server);
+            runtime.paceToWallClock(true);
+        }
         kw::Console console(runtime);
         std::string line;
         while (!console.quitRequested() && std::getline(in, line)) {

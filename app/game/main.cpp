@@ -29,6 +29,7 @@ int main(int argc, char**) {
     try {
         kw::GameRuntime runtime;
         kw::Engine& engine = runtime.engine();
+        runtime.connectBackend(kw::BackendAddress::fromSettings(runtime.settings()));
         std::string error;
         auto window = kw::GameWindow::open(kw::WindowOptions{}, error);
         if (!window) {

@@ -1,12 +1,19 @@
 // The shared start-up of the game and the headless console.
 #include "app/runtime/game_runtime.h"
 
+#include "app/runtime/real_time_pacer.h"
+
 #include <unistd.h>
+
+#include <charconv>
 
 #include "abilities/ability_components.h"
 #include "match/match_components.h"
 #include "menus/menu_components.h"
 #include "online/online_components.h"
+#include "platform/backend/backend_connection.h"
+#include "platform/backend/backend_service.h"
+#include "platform/backend/relay_session_component.h"
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
 #include "platform/core/camera.h"
@@ -33,6 +40,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerUnitComponents(types);
     registerAbilityComponents(types);
     registerMenuComponents(types);
+    registerBackendComponents(types);
     registerOnlineComponents(types);
     registerTutorialComponents(types);
 }
@@ -70,6 +78,8 @@ GameRuntime::GameRuntime(RuntimeOptions options)
     engine_->addSystem(*physics_);
     nav_ = std::make_unique<NavWorld>(*engine_);
     engine_->addSystem(*nav_);
+    backendService_ = std::make_unique<BackendService>(options.backend);
+    engine_->addSystem(*backendService_);
     registerAllComponents(engine_->types());
     if (options.extraTypes)
         options.extraTypes(engine_->types());
@@ -84,10 +94,67 @@ GameRuntime::~GameRuntime() {
     engine_->removeSystem(*router_);
     engine_->removeSystem(*physics_);
     engine_->removeSystem(*nav_);
+    engine_->removeSystem(*backendService_);
+    paceToWallClock(false);
     router_.reset();
     physics_.reset();
     nav_.reset();
     engine_.reset();
+}
+
+BackendClient* GameRuntime::backend() const {
+    return backendService_->client();
+}
+
+void GameRuntime::useBackend(BackendClient* client) {
+    backendService_->setClient(client);
+}
+
+void GameRuntime::connectBackend(const BackendAddress& address) {
+    auto connection = std::make_unique<BackendConnection>(address.host, address.port);
+    connection->start();
+    useBackend(connection.get());
+    // The old client, if any, goes only after the service has let go of it.
+    connection_ = std::move(connection);
+}
+
+void GameRuntime::paceToWallClock(bool on) {
+    if (on && !pacer_) {
+        pacer_ = std::make_unique<RealTimePacer>();
+        engine_->addSystem(*pacer_);
+    } else if (!on && pacer_) {
+        engine_->removeSystem(*pacer_);
+        pacer_.reset();
+    }
+}
+
+BackendAddress BackendAddress::fromSettings(const SettingsStore& settings) {
+    BackendAddress address;
+    if (settings.hasKey("ServerHost") && !settings.getString("ServerHost").empty())
+        address.host = settings.getString("ServerHost");
+    if (settings.hasKey("ServerPort")) {
+        const int port = settings.getInt("ServerPort");
+        if (port > 0 && port <= 65535)
+            address.port = static_cast<uint16_t>(port);
+    }
+    return address;
+}
+
+std::optional<BackendAddress> BackendAddress::parse(std::string_view text) {
+    BackendAddress address;
+    const size_t colon = text.rfind(':');
+    address.host = std::string(text.substr(0, colon));
+    if (address.host.empty())
+        return std::nullopt;
+    if (colon == std::string_view::npos)
+        return address;
+    std::string_view port = text.substr(colon + 1);
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (error != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
+        return std::nullopt;
+    address.port = static_cast<uint16_t>(value);
+    return address;
 }
 
 std::optional<glm::vec2> GameRuntime::screenPointOf(GameObject& object) const {

@@ -42,6 +42,8 @@ void RelaySessionComponent::onDestroy() {
 }
 
 void registerBackendComponents(TypeRegistry& types) {
+    if (types.find("RelaySessionComponent"))
+        return;
     types.add<RelaySessionComponent>("RelaySessionComponent");
 }
 

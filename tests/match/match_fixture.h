@@ -20,7 +20,8 @@
 #include "match/worker_behaviour.h"
 #include "online/data_gatherer.h"
 #include "online/network_script.h"
-#include "online/relay_sender.h"
+#include "platform/backend/fake_relay_session.h"
+#include "platform/backend/relay_session_component.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/ui/text.h"
@@ -28,27 +29,13 @@
 
 namespace kw::test {
 
-// Keeps every packet a match sends, in order.
-class RecordingRelay : public RelaySender {
-public:
-    struct Sent {
-        int opCode;
-        RelayDelivery delivery;
-        RelayRecord data;
-        std::vector<int> targets;
-    };
-    void sendData(int opCode, RelayDelivery delivery, const RelayRecord& data,
-                  const std::vector<int>& targetPeers) override {
-        sent.push_back({opCode, delivery, data, targetPeers});
-    }
-    int count(int opCode) const {
-        int n = 0;
-        for (const Sent& s : sent)
-            n += s.opCode == opCode ? 1 : 0;
-        return n;
-    }
-    std::vector<Sent> sent;
-};
+// How many packets of one op code a session was given to send.
+inline int packetsSent(const FakeRelaySession& relay, int opCode) {
+    int n = 0;
+    for (const FakeRelaySession::Sent& s : relay.sent())
+        n += s.opCode == opCode ? 1 : 0;
+    return n;
+}
 
 class MatchTest : public ::testing::Test {
 protected:
@@ -97,6 +84,14 @@ protected:
     }
     NetworkScript& network() { return *object("NetworkManager").getComponent<NetworkScript>(); }
     DataGatherer& gatherer() { return *object("NetworkManager").getComponent<DataGatherer>(); }
+    // The relay session of "NetworkManager" replaced by one that keeps what the match sends
+    // and delivers what a test injects.
+    FakeRelaySession& fakeRelay() {
+        auto fake = std::make_unique<FakeRelaySession>();
+        FakeRelaySession& kept = *fake;
+        object("NetworkManager").getComponent<RelaySessionComponent>()->useSession(std::move(fake));
+        return kept;
+    }
     std::string textOf(const std::string& path) { return object(path).getComponent<Text>()->text; }
     std::string message() { return textOf("/Main UI/MessageLine/MainText"); }
     Animator& animator(const std::string& path) { return *object(path).getComponent<Animator>(); }

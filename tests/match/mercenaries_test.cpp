@@ -159,9 +159,8 @@ TEST_F(MercenariesTest, MercenariesBoughtInABuildPhaseJoinTheEndOfTheNextWaveUns
 }
 
 TEST_F(MercenariesTest, OnlineTheCountsGoToTheOpponentAtTheWaveStartAndTheQueueEmpties) {
-    RecordingRelay relay;
+    FakeRelaySession& relay = fakeRelay();
     network().multiplayer = true;
-    network().relaySession = &relay;
     network().opponentPeerID = 2;
     gatherer().Ready(true);
     gatherer().packetReceived = true;
@@ -174,8 +173,8 @@ TEST_F(MercenariesTest, OnlineTheCountsGoToTheOpponentAtTheWaveStartAndTheQueueE
     EXPECT_TRUE(sends().toSend.empty()) << "online the mercenaries are the opponent's";
     EXPECT_EQ(sends().multiplayerSends[2], 3);
     startWaveNow();
-    ASSERT_EQ(relay.count(kOpMercenaries), 1);
-    for (const auto& sent : relay.sent) {
+    ASSERT_EQ(packetsSent(relay, kOpMercenaries), 1);
+    for (const auto& sent : relay.sent()) {
         if (sent.opCode != kOpMercenaries)
             continue;
         for (int key = 1; key <= 12; ++key)
@@ -183,7 +182,6 @@ TEST_F(MercenariesTest, OnlineTheCountsGoToTheOpponentAtTheWaveStartAndTheQueueE
                 << key;
     }
     EXPECT_EQ(sends().multiplayerSends, std::vector<int>(12, 0));
-    network().relaySession = nullptr;
 }
 
 }  // namespace

@@ -11,12 +11,7 @@ protected:
         MatchTest::SetUp();
         network().multiplayer = true;
         network().opponentPeerID = 2;
-        network().relaySession = &relay;
-    }
-    void TearDown() override {
-        if (runtime)
-            network().relaySession = nullptr;
-        MatchTest::TearDown();
+        relay = &fakeRelay();
     }
     // The opponent's ready packet, as the session hands it over.
     void opponentReady() {
@@ -24,22 +19,22 @@ protected:
         ready.setString(1, "ready");
         gatherer().PlayerReady(ready);
     }
-    RecordingRelay relay;
+    FakeRelaySession* relay = nullptr;
 };
 
 TEST_F(OnlineFlowTest, TheFirstStartRepeatsTheReadyPacketUntilTheOpponentIsReady) {
     startMatch();
     EXPECT_TRUE(object("/Main UI/WaitForOpponentWindow").activeSelf());
-    ASSERT_EQ(relay.sent.size(), 1u);
-    const RecordingRelay::Sent& first = relay.sent[0];
+    ASSERT_EQ(relay->sent().size(), 1u);
+    const FakeRelaySession::Sent& first = relay->sent()[0];
     EXPECT_EQ(first.opCode, 4);
-    EXPECT_EQ(first.delivery, RelayDelivery::Reliable);
+    EXPECT_EQ(first.intent, DeliveryIntent::Reliable);
     EXPECT_EQ(first.targets, std::vector<int>{2}) << "to the opponent alone";
     EXPECT_EQ(first.data.getString(1), "ready");
     EXPECT_EQ(first.data.size(), 1u);
 
     engine().advance(0.9);
-    EXPECT_EQ(relay.count(4), 5) << "again every 0.2 s";
+    EXPECT_EQ(packetsSent(*relay, 4), 5) << "again every 0.2 s";
     EXPECT_EQ(bank().workers, 0);
     EXPECT_FALSE(animator("/Main Camera").getBool("WaveCompleted"));
 
@@ -55,25 +50,25 @@ TEST_F(OnlineFlowTest, TheFirstStartRepeatsTheReadyPacketUntilTheOpponentIsReady
     EXPECT_FALSE(object("/Main UI/WaitForOpponentWindow").activeSelf());
     EXPECT_TRUE(animator("/Main Camera").getBool("WaveCompleted"));
     EXPECT_GT(flow().buildingTime, 24.5f);
-    const size_t packets = relay.sent.size();
+    const size_t packets = relay->sent().size();
     engine().advance(1);
-    EXPECT_EQ(relay.sent.size(), packets) << "no more ready packets";
+    EXPECT_EQ(relay->sent().size(), packets) << "no more ready packets";
 }
 
 TEST_F(OnlineFlowTest, AWaveStartSendsTheMercenaryCountsAndSpawnsTheOpponentsMercenaries) {
     opponentReady();
     startMatch();
-    relay.sent.clear();
+    relay->clearSent();
     auto& sends = *object("/Main UI/SendOverlay").getComponent<SendList>();
     sends.multiplayerSends = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7};
     gatherer().sendList = {engine().findTemplate("Troll"), engine().findTemplate("Troll")};
     flow().Difficulty(1.4f);
     startWaveNow();
 
-    ASSERT_EQ(relay.count(3), 1);
-    const RecordingRelay::Sent& packet = relay.sent[0];
+    ASSERT_EQ(packetsSent(*relay, 3), 1);
+    const FakeRelaySession::Sent& packet = relay->sent()[0];
     EXPECT_EQ(packet.targets, std::vector<int>{2});
-    EXPECT_EQ(packet.delivery, RelayDelivery::Reliable);
+    EXPECT_EQ(packet.intent, DeliveryIntent::Reliable);
     ASSERT_EQ(packet.data.size(), 12u);
     for (uint8_t key = 1; key <= 12; ++key)
         EXPECT_EQ(packet.data.getInt(key),
@@ -122,12 +117,13 @@ TEST_F(OnlineFlowTest, BuildingWaitsForTheOpponentsFirstStateAndTheNextWaveButto
 }
 
 TEST_F(OnlineFlowTest, NothingIsSentWithoutASessionOrAnOpponent) {
+    Ref<RelaySessionComponent> session = network().relaySession;
     network().relaySession = nullptr;
     flow().SendMinions(std::vector<int>(12, 1));
-    network().relaySession = &relay;
+    network().relaySession = session;
     network().opponentPeerID.reset();
     flow().SendMinions(std::vector<int>(12, 1));
-    EXPECT_TRUE(relay.sent.empty());
+    EXPECT_TRUE(relay->sent().empty());
 }
 
 TEST_F(OnlineFlowTest, TheOpponentsMercenaryPacketBecomesTheListOfMercenaries) {

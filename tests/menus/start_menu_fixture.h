@@ -36,25 +36,20 @@ protected:
         std::filesystem::remove(settingsFile);
     }
 
-    // A fresh run. With a reachable server the persistent "NetworkManager" is made first and
-    // given the stand-in client, as the game's start-up would before the menu opens; `before`
-    // runs on the settings store before the menu starts.
+    // A fresh run. With a reachable server the run's back-end is the stand-in client, as the
+    // game's start-up connects its own before the first scene; `before` runs on the settings
+    // store before the menu starts.
     void open(Server server = Server::None,
               const std::function<void(SettingsStore&)>& before = nullptr) {
         RuntimeOptions options;
         options.contentDir = KW_TEST_CONTENT_DIR;
         options.settingsFile = settingsFile;
+        if (server == Server::Reachable)
+            options.backend = &backend;
         runtime = std::make_unique<GameRuntime>(options);
         console = std::make_unique<Console>(*runtime);
         if (before)
             before(runtime->settings());
-        if (server == Server::Reachable) {
-            GameObject* original = engine().findTemplate("NetworkManager");
-            ASSERT_NE(original, nullptr);
-            GameObject& manager = engine().instantiate(*original);
-            engine().dontDestroyOnLoad(manager);
-            manager.getComponent<NetworkScript>()->backend = &backend;
-        }
         enter();
     }
     // Loads the start scene (again) and lets its start-up run.
