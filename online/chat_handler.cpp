@@ -168,9 +168,9 @@ void ChatHandler::OnMessageRecieved(const RelayRecord& packet) {
 
 void ChatHandler::UpdateChatLog(const std::string& sender, const std::string& message,
                                 const std::string& date) {
-    chatLog.push_back(fmt::format(
-        "<b><color=black>{}</color></b> (<i>{}</i>):  \n<color=white>{}</color>", sender, date,
-        message));
+    chatLog.push_back(
+        fmt::format("<b><color=black>{}</color></b> (<i>{}</i>):  \n<color=white>{}</color>",
+                    sender, date, message));
     if (static_cast<int>(chatLog.size()) >= elementsInChatLog)
         chatLog.pop_front();
     if (Text* log = chatLogOutput.get()) {

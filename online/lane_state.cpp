@@ -58,7 +58,7 @@ std::optional<double> wholeCount(std::string_view text) {
 
 // Splits at the first `separator`; nothing when it is missing.
 std::optional<std::pair<std::string_view, std::string_view>> split(std::string_view text,
-                                                                    std::string_view separator) {
+                                                                   std::string_view separator) {
     size_t at = text.find(separator);
     if (at == std::string_view::npos)
         return std::nullopt;

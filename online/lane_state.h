@@ -12,16 +12,16 @@ namespace kw::lane {
 inline constexpr int kTeam = 1;
 inline constexpr int kMinionsAlive = 2;
 inline constexpr int kNetworth = 3;
-inline constexpr int kWorkers = 4;      // workers "/" ore income
+inline constexpr int kWorkers = 4;  // workers "/" ore income
 inline constexpr int kGoldIncome = 5;
-inline constexpr int kKingHealth = 6;   // hit points "/" maximum
-inline constexpr int kKingDamage = 7;   // base " + " bonus
-inline constexpr int kKingRegen = 8;    // regeneration "/Second"
+inline constexpr int kKingHealth = 6;  // hit points "/" maximum
+inline constexpr int kKingDamage = 7;  // base " + " bonus
+inline constexpr int kKingRegen = 8;   // regeneration "/Second"
 inline constexpr int kMercenaries = 9;
 inline constexpr int kOreCollected = 10;
 inline constexpr int kKills = 11;
 inline constexpr int kLeaks = 12;
-inline constexpr int kAlive = 13;       // "Alive" or "Dead"
+inline constexpr int kAlive = 13;  // "Alive" or "Dead"
 
 // Shown figures never exceed this, whatever the opponent claims.
 inline constexpr double kLargestShown = 999999999;

@@ -100,10 +100,11 @@ void NetworkScript::subscribe() {
         if (NetworkScript* n = self.get())
             n->SetSession(m);
     });
-    challengeStartedHandler_ = backend->onChallengeStarted([self](const ChallengeStartedMessage& m) {
-        if (NetworkScript* n = self.get())
-            n->ChallengeSession(m);
-    });
+    challengeStartedHandler_ =
+        backend->onChallengeStarted([self](const ChallengeStartedMessage& m) {
+            if (NetworkScript* n = self.get())
+                n->ChallengeSession(m);
+        });
 }
 
 void NetworkScript::unsubscribe() {

@@ -2,9 +2,9 @@
 // the interface event system and the content loaded.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
