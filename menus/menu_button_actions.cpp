@@ -379,12 +379,19 @@ void MenuButtonActions::ContinuePlayingAfterOpponentSurrendered() {
 }
 
 void MenuButtonActions::GameOverMainMenu() {
+    Engine& e = engine();
+    GameObject* manager = e.find("NetworkManager");
     if (online()) {
-        GameObject* manager = engine().find("NetworkManager");
         if (DataGatherer* gatherer = manager ? manager->getComponent<DataGatherer>() : nullptr)
             gatherer->stopAllRoutines();
     }
-    engine().loadScene("StartScene");
+    // A winner who played on alone after the opponent surrendered reaches this end window with
+    // the online match's session still on "NetworkManager"; that object would ignore every
+    // later match found, so it makes way for a fresh one.
+    const NetworkScript* n = componentOf<NetworkScript>(manager);
+    if (manager && n && n->sessionStarted)
+        e.destroy(*manager);
+    e.loadScene("StartScene");
 }
 
 void MenuButtonActions::RestartGame() {
