@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "server/db/sql_database.h"
 #include "server/game_rules.h"
@@ -43,18 +44,55 @@ const nlohmann::json* field(const nlohmann::json& body, const char* name) {
     return it == body.end() ? nullptr : &*it;
 }
 
-std::optional<std::string> stringField(const nlohmann::json& body, const char* name) {
+// A member read as one JSON type. Left out and sent wrongly are told apart because they are
+// answered differently: a missing field is REQUIRED (or takes its default when optional), while a
+// field of the wrong type is INVALID even when it is optional, so that a mistyped field never
+// quietly turns into its default.
+template <typename T>
+class Typed {
+public:
+    static Typed absent() { return Typed(State::Absent); }
+    static Typed invalid() { return Typed(State::Invalid); }
+    Typed(T value) : state_(State::Present), value_(std::move(value)) {}
+
+    explicit operator bool() const { return state_ == State::Present; }
+    const T& operator*() const { return value_; }
+    const T* operator->() const { return &value_; }
+    // The reason to refuse the field with: REQUIRED when nothing was sent, else INVALID (its
+    // type, or a value the caller found wrong).
+    const char* reason() const { return state_ == State::Absent ? "REQUIRED" : "INVALID"; }
+    // An optional field that was left out takes `fallback`; a mistyped one stays invalid.
+    Typed orDefault(T fallback) const { return state_ == State::Absent ? Typed(fallback) : *this; }
+
+private:
+    enum class State { Absent, Invalid, Present };
+    explicit Typed(State state) : state_(state) {}
+
+    State state_;
+    T value_{};
+};
+
+Typed<std::string> stringField(const nlohmann::json& body, const char* name) {
     const auto* v = field(body, name);
-    if (!v || !v->is_string())
-        return std::nullopt;
+    if (!v)
+        return Typed<std::string>::absent();
+    if (!v->is_string())
+        return Typed<std::string>::invalid();
     return v->get<std::string>();
 }
 
 // Whole numbers may arrive as floats from engines that keep every number as a double.
-std::optional<int64_t> intField(const nlohmann::json& body, const char* name) {
+Typed<int64_t> intField(const nlohmann::json& body, const char* name) {
     const auto* v = field(body, name);
     if (!v)
-        return std::nullopt;
+        return Typed<int64_t>::absent();
+    if (v->is_number_unsigned()) {
+        // Read as int64_t, anything above its range would wrap around to a negative number.
+        auto u = v->get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return Typed<int64_t>::invalid();
+        return static_cast<int64_t>(u);
+    }
     if (v->is_number_integer())
         return v->get<int64_t>();
     if (v->is_number_float()) {
@@ -63,16 +101,18 @@ std::optional<int64_t> intField(const nlohmann::json& body, const char* name) {
             return static_cast<int64_t>(d);
         }
     }
-    return std::nullopt;
+    return Typed<int64_t>::invalid();
 }
 
-std::optional<double> numberField(const nlohmann::json& body, const char* name) {
+Typed<double> numberField(const nlohmann::json& body, const char* name) {
     const auto* v = field(body, name);
-    if (!v || !v->is_number())
-        return std::nullopt;
+    if (!v)
+        return Typed<double>::absent();
+    if (!v->is_number())
+        return Typed<double>::invalid();
     double d = v->get<double>();
     if (!std::isfinite(d))
-        return std::nullopt;
+        return Typed<double>::invalid();
     return d;
 }
 
@@ -231,6 +271,7 @@ void GameService::handleText(uint64_t clientId, std::string_view text) {
     // Checked after parsing so the refusal carries the request id the client waits for.
     if (!c->limiter.allow())
         return fail(r, err("request", "RATE_LIMITED"));
+    // Answered as the envelope, not as a field: without a name no request's fields apply yet.
     auto name = stringField(r.body, "request");
     if (!name)
         return fail(r, err("request", "MISSING"));
@@ -277,13 +318,14 @@ void GameService::registerAccount(Request& r) {
     auto password = stringField(r.body, "password");
     auto displayName = stringField(r.body, "displayName");
     if (!userName || !validName(*userName, false))
-        return fail(r, err("userName", "INVALID"));
+        return fail(r, err("userName", userName.reason()));
     if (!password || password->empty() || password->size() > kMaxPasswordLength) {
-        return fail(r, err("password", "INVALID"));
+        return fail(r, err("password", password.reason()));
     }
-    std::string display = displayName ? *displayName : *userName;
-    if (!validName(display, true))
-        return fail(r, err("displayName", "INVALID"));
+    auto chosenDisplay = displayName.orDefault(*userName);
+    if (!chosenDisplay || !validName(*chosenDisplay, true))
+        return fail(r, err("displayName", chosenDisplay.reason()));
+    std::string display = *chosenDisplay;
     if (storage_.accountByName(*userName))
         return fail(r, err("USERNAME", "TAKEN"));
 
@@ -324,10 +366,10 @@ void GameService::authenticate(Request& r) {
     auto userName = stringField(r.body, "userName");
     auto password = stringField(r.body, "password");
     if (!userName || userName->size() > kMaxNameLength * 4) {
-        return fail(r, err("userName", "INVALID"));
+        return fail(r, err("userName", userName.reason()));
     }
     if (!password || password->size() > kMaxPasswordLength) {
-        return fail(r, err("password", "INVALID"));
+        return fail(r, err("password", password.reason()));
     }
     auto account = storage_.accountByName(*userName);
     int64_t now = clock_();
@@ -414,7 +456,7 @@ void GameService::completeLogin(const Request& r, const Account& account, bool n
 void GameService::resume(Request& r) {
     auto token = stringField(r.body, "authToken");
     if (!token || token->size() > 256)
-        return fail(r, err("authToken", "INVALID"));
+        return fail(r, err("authToken", token.reason()));
     std::string digest = tokenDigest(*token);
     auto userId = storage_.sessionUser(digest);
     if (!userId)
@@ -468,15 +510,15 @@ void GameService::buyVirtualGood(Request& r) {
     auto quantity = intField(r.body, "quantity");
     auto currency = stringField(r.body, "currencyShortCode");
     if (!good)
-        return fail(r, err("shortCode", "REQUIRED"));
+        return fail(r, err("shortCode", good.reason()));
     auto price = rules::goodPrice(*good);
     if (!price)
         return fail(r, err("shortCode", "UNKNOWN"));
     // A team is owned or not: the game counts an account holding two as not owning it.
     if (!quantity || *quantity != 1)
-        return fail(r, err("quantity", "INVALID"));
+        return fail(r, err("quantity", quantity.reason()));
     if (!currency || *currency != "diamonds")
-        return fail(r, err("currencyShortCode", "INVALID"));
+        return fail(r, err("currencyShortCode", currency.reason()));
     switch (storage_.purchase(c->userId, *good, *price)) {
         case PurchaseResult::InsufficientFunds:
             return fail(r, err("currency", "INSUFFICIENT_FUNDS"));
@@ -496,15 +538,16 @@ void GameService::leaderboardData(Request& r) {
     if (!authed(r))
         return;
     auto board = stringField(r.body, "leaderboardShortCode");
-    if (!board || !(rules::isSingleBoard(*board) || rules::isMultiBoard(*board))) {
+    if (!board)
+        return fail(r, err("leaderboardShortCode", board.reason()));
+    if (!rules::isSingleBoard(*board) && !rules::isMultiBoard(*board))
         return fail(r, err("leaderboardShortCode", "UNKNOWN"));
-    }
-    int64_t count = intField(r.body, "entryCount").value_or(10);
-    if (count < 1 || count > 100)
+    auto count = intField(r.body, "entryCount").orDefault(10);
+    if (!count || *count < 1 || *count > 100)
         return fail(r, err("entryCount", "INVALID"));
     std::string attribute = rules::scoreAttribute(*board);
     Json data = Json::array();
-    for (const auto& row : storage_.top(*board, static_cast<int>(count))) {
+    for (const auto& row : storage_.top(*board, static_cast<int>(*count))) {
         Json e = Json::object();
         e["rank"] = row.rank;
         e["userId"] = row.userId;
@@ -520,7 +563,9 @@ void GameService::leaderboardEntries(Request& r) {
     if (!c)
         return;
     const auto* boards = field(r.body, "leaderboards");
-    if (!boards || !boards->is_array() || boards->empty() || boards->size() > 6) {
+    if (!boards)
+        return fail(r, err("leaderboards", "REQUIRED"));
+    if (!boards->is_array() || boards->empty() || boards->size() > 6) {
         return fail(r, err("leaderboards", "INVALID"));
     }
     // Layout per board: {"userId":..., "<attribute>": n, "rank": r}. The game reads it by
@@ -558,7 +603,7 @@ void GameService::event(Request& r) {
         return;
     auto keyField = stringField(r.body, "eventKey");
     if (!keyField)
-        return fail(r, err("eventKey", "REQUIRED"));
+        return fail(r, err("eventKey", keyField.reason()));
     const std::string key = *keyField;
     const auto* attrs = field(r.body, "attributes");
     static const nlohmann::json kEmpty = nlohmann::json::object();
@@ -571,14 +616,14 @@ void GameService::event(Request& r) {
     if (key == "checkVersion") {
         auto version = numberField(a, "versionId");
         if (!version)
-            return fail(r, err("versionId", "REQUIRED"));
+            return fail(r, err("versionId", version.reason()));
         return eventAnswer(
             r, key, Json{{"allowed", *version >= static_cast<double>(config_.minClientVersion)}});
     }
     if (key == "diamondHandler") {
         auto amount = intField(a, "amount");
         if (!amount || *amount < 0)
-            return fail(r, err("amount", "INVALID"));
+            return fail(r, err("amount", amount.reason()));
         auto account = storage_.accountById(user);
         if (!account)
             return fail(r, err("authentication", "NOTAUTHORIZED"));
@@ -604,7 +649,7 @@ void GameService::event(Request& r) {
     if (key == "onlineStatus") {
         auto other = stringField(a, "friend");
         if (!other)
-            return fail(r, err("friend", "REQUIRED"));
+            return fail(r, err("friend", other.reason()));
         if (storage_.friendState(user, *other) != FriendState::Friends) {
             return fail(r, err("friend", "NOT_FRIEND"));
         }
@@ -613,7 +658,7 @@ void GameService::event(Request& r) {
     if (key == "findPlayers") {
         auto name = stringField(a, "userName");
         if (!name)
-            return fail(r, err("userName", "REQUIRED"));
+            return fail(r, err("userName", name.reason()));
         auto found = name->size() <= kMaxNameLength ? storage_.accountByName(*name) : std::nullopt;
         if (!found)
             return fail(r, err("userName", "NOT_FOUND"));
@@ -626,7 +671,7 @@ void GameService::event(Request& r) {
     if (key == "friendRequest" || key == "acceptFriendRequest") {
         auto other = stringField(a, "player_id");
         if (!other)
-            return fail(r, err("player_id", "REQUIRED"));
+            return fail(r, err("player_id", other.reason()));
         if (*other == user)
             return fail(r, err("player_id", "SELF"));
         if (!storage_.accountById(*other))
@@ -656,7 +701,7 @@ void GameService::event(Request& r) {
         // and the request names just the friend to let go.
         auto other = stringField(a, "player_id");
         if (!other)
-            return fail(r, err("player_id", "REQUIRED"));
+            return fail(r, err("player_id", other.reason()));
         if (!storage_.removeFriend(user, *other))
             return fail(r, err("player_id", "NOT_FRIEND"));
         return eventAnswer(r, key, Json{{"status", "removed"}});
@@ -671,10 +716,10 @@ void GameService::event(Request& r) {
     if (rules::isSingleBoard(key)) {
         auto wave = intField(a, key.c_str());
         if (!wave || *wave < 0 || *wave > kMaxWave)
-            return fail(r, err(key, "INVALID"));
+            return fail(r, err(key, wave.reason()));
         auto seconds = numberField(a, "time");
         if (!seconds)
-            return fail(r, err("time", "REQUIRED"));
+            return fail(r, err("time", seconds.reason()));
         if (!rules::gameTimeChecksOut(*seconds, *wave))
             return fail(r, err(key, "IMPLAUSIBLE"));
         storage_.submitBest(key, user, *wave, now);
@@ -683,8 +728,8 @@ void GameService::event(Request& r) {
     }
     if (rules::isMultiBoard(key)) {
         std::string attribute = rules::scoreAttribute(key);
-        if (!intField(a, attribute.c_str()))
-            return fail(r, err(attribute, "INVALID"));
+        if (auto change = intField(a, attribute.c_str()); !change)
+            return fail(r, err(attribute, change.reason()));
         // The rating moved when the relay saw the match end; the game's own figure is not
         // trusted. This acknowledges a match that was really played on that board.
         bool inMatch = false;
@@ -701,7 +746,7 @@ void GameService::event(Request& r) {
     if (key == "leaveChallenge" || key == "endChallenge") {
         auto id = stringField(a, "challengeId");
         if (!id)
-            return fail(r, err("challengeId", "REQUIRED"));
+            return fail(r, err("challengeId", id.reason()));
         auto it = challenges_.find(*id);
         if (it == challenges_.end() ||
             (it->second.challengerId != user && it->second.challengedId != user)) {
@@ -715,9 +760,9 @@ void GameService::event(Request& r) {
         auto player = stringField(a, "playerid");
         auto match = stringField(a, "matchid");
         if (!player)
-            return fail(r, err("playerid", "REQUIRED"));
+            return fail(r, err("playerid", player.reason()));
         if (!match)
-            return fail(r, err("matchid", "REQUIRED"));
+            return fail(r, err("matchid", match.reason()));
         // Only the player themself can leave; the id in the request is checked, not believed.
         if (*player != user)
             return fail(r, err("playerid", "NOT_YOU"));
@@ -748,25 +793,29 @@ void GameService::matchmaking(Request& r) {
         return;
     auto code = stringField(r.body, "matchShortCode");
     if (!code)
-        return fail(r, err("matchShortCode", "REQUIRED"));
+        return fail(r, err("matchShortCode", code.reason()));
     auto expectedSkill = rules::skillOfMatchCode(*code);
     if (!expectedSkill)
         return fail(r, err("matchShortCode", "UNKNOWN"));
-    auto action = stringField(r.body, "action");
-    if (action && *action == "cancel") {
+    auto action = stringField(r.body, "action").orDefault("");
+    if (!action)
+        return fail(r, err("action", action.reason()));
+    if (*action == "cancel") {
         auto s = searchOf_.find(c->userId);
         if (s != searchOf_.end() && searches_.at(s->second).code == *code)
             cancelSearch(c->userId);
         return answer(r, Json::object());
     }
-    if (action && !action->empty())
+    if (!action->empty())
         return fail(r, err("action", "UNKNOWN"));
     auto skill = intField(r.body, "skill");
-    if (!skill)
-        return fail(r, err("skill", "REQUIRED"));
-    if (*skill != *expectedSkill)
-        return fail(r, err("skill", "INVALID"));
-    std::string group = stringField(r.body, "matchGroup").value_or("");
+    if (!skill || *skill != *expectedSkill)
+        return fail(r, err("skill", skill.reason()));
+    // Refused rather than read as no group: a mistyped group must not land in the public pool.
+    auto chosenGroup = stringField(r.body, "matchGroup").orDefault("");
+    if (!chosenGroup)
+        return fail(r, err("matchGroup", chosenGroup.reason()));
+    const std::string& group = *chosenGroup;
     if (!group.empty()) {
         // A private group is a started challenge, and only its two players get in.
         auto ch = challenges_.find(group);
@@ -894,10 +943,14 @@ void GameService::createChallenge(Request& r) {
     if (!c)
         return;
     auto code = stringField(r.body, "challengeShortCode");
-    if (!code || *code != "friendChallenge")
+    if (!code)
+        return fail(r, err("challengeShortCode", code.reason()));
+    if (*code != "friendChallenge")
         return fail(r, err("challengeShortCode", "UNKNOWN"));
     const auto* users = field(r.body, "usersToChallenge");
-    if (!users || !users->is_array() || users->size() != 1 || !(*users)[0].is_string()) {
+    if (!users)
+        return fail(r, err("usersToChallenge", "REQUIRED"));
+    if (!users->is_array() || users->size() != 1 || !(*users)[0].is_string()) {
         return fail(r, err("usersToChallenge", "INVALID"));
     }
     std::string target = (*users)[0].get<std::string>();
@@ -905,19 +958,19 @@ void GameService::createChallenge(Request& r) {
         return fail(r, err("usersToChallenge", "SELF"));
     if (!storage_.accountById(target))
         return fail(r, err("usersToChallenge", "NOT_FOUND"));
-    std::string message = stringField(r.body, "message").value_or("");
-    if (message.size() > kMaxChallengeMessage)
+    auto message = stringField(r.body, "message").orDefault("");
+    if (!message || message->size() > kMaxChallengeMessage)
         return fail(r, err("message", "INVALID"));
-    int64_t expiry = intField(r.body, "expirySeconds").value_or(120);
-    int64_t end = intField(r.body, "endSeconds").value_or(3 * 3600);
-    if (expiry < 1 || expiry > 3600)
+    auto expiry = intField(r.body, "expirySeconds").orDefault(120);
+    auto end = intField(r.body, "endSeconds").orDefault(3 * 3600);
+    if (!expiry || *expiry < 1 || *expiry > 3600)
         return fail(r, err("expirySeconds", "INVALID"));
-    if (end < expiry || end > int64_t{24} * 3600)
+    if (!end || *end < *expiry || *end > int64_t{24} * 3600)
         return fail(r, err("endSeconds", "INVALID"));
     expireChallenges();
     int64_t now = clock_();
-    Challenge ch{randomHex(12), c->userId,           c->displayName,   target,
-                 message,       now + expiry * 1000, now + end * 1000, ChallengeState::Issued};
+    Challenge ch{randomHex(12),        c->userId,         c->displayName,        target, *message,
+                 now + *expiry * 1000, now + *end * 1000, ChallengeState::Issued};
     challenges_[ch.id] = ch;
     answer(r, Json{{"challengeInstanceId", ch.id}});
     push(target, challengeIssued(ch));
@@ -929,7 +982,7 @@ void GameService::acceptChallenge(Request& r) {
         return;
     auto id = stringField(r.body, "challengeInstanceId");
     if (!id)
-        return fail(r, err("challengeInstanceId", "REQUIRED"));
+        return fail(r, err("challengeInstanceId", id.reason()));
     expireChallenges();
     auto it = challenges_.find(*id);
     if (it == challenges_.end() || it->second.challengedId != c->userId) {
@@ -953,7 +1006,7 @@ void GameService::declineChallenge(Request& r) {
         return;
     auto id = stringField(r.body, "challengeInstanceId");
     if (!id)
-        return fail(r, err("challengeInstanceId", "REQUIRED"));
+        return fail(r, err("challengeInstanceId", id.reason()));
     auto it = challenges_.find(*id);
     if (it == challenges_.end() || it->second.challengedId != c->userId) {
         return fail(r, err("challengeInstanceId", "UNKNOWN"));

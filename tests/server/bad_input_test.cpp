@@ -40,9 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"requestNameNotString", R"({"request":7})", "request", "MISSING"},
         BadRequest{"unknownRequest", R"({"request":"teleport"})", "request", "UNKNOWN"},
         BadRequest{"wrongTypedField", R"({"request":"matchmaking","matchShortCode":3})",
-                   "matchShortCode", "REQUIRED"},
+                   "matchShortCode", "INVALID"},
         BadRequest{"eventKeyNotString", R"({"request":"event","eventKey":[]})", "eventKey",
-                   "REQUIRED"}),
+                   "INVALID"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(BadInputTest, RequestIdIsEchoedWhenUsable) {

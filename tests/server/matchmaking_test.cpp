@@ -66,6 +66,19 @@ TEST_F(MatchmakingTest, SkillMustBeTheOneOfTheCode) {
               "REQUIRED");
 }
 
+TEST_F(MatchmakingTest, MistypedGroupIsRefusedAndStartsNoSearch) {
+    Json refused = bob->call(
+        "matchmaking", Json{{"matchShortCode", "normalmatch"}, {"skill", 1}, {"matchGroup", 7}});
+    EXPECT_EQ(refused["error"]["matchGroup"], "INVALID") << refused.dump();
+    // Had Bob landed in the public pool, Al would be paired with him instead of running out.
+    ASSERT_FALSE(search(al, "normalmatch", 1).contains("error"));
+    EXPECT_TRUE(al->waitPush("matchNotFound"));
+    EXPECT_FALSE(al->waitPush("matchFound", std::chrono::milliseconds(0)));
+    // A pairing would have reached Bob before the answer to anything he asks next.
+    ASSERT_FALSE(bob->call("accountDetails", Json::object()).contains("error"));
+    EXPECT_FALSE(bob->waitPush("matchFound", std::chrono::milliseconds(0)));
+}
+
 TEST_F(MatchmakingTest, CancelledSearchIsNotPairedNorTimedOut) {
     search(bob, "hardmatch", 2);
     Json cancel =

@@ -104,8 +104,7 @@ TEST_F(SocialTest, FriendRequestRefusals) {
               "SELF");
     EXPECT_EQ(bob->event("friendRequest", Json{{"player_id", "ffff"}})["error"]["player_id"],
               "NOT_FOUND");
-    EXPECT_EQ(bob->event("friendRequest", Json{{"player_id", 5}})["error"]["player_id"],
-              "REQUIRED");
+    EXPECT_EQ(bob->event("friendRequest", Json{{"player_id", 5}})["error"]["player_id"], "INVALID");
     EXPECT_EQ(bob->event("acceptFriendRequest", Json{{"player_id", al.id}})["error"]["player_id"],
               "NO_REQUEST");
 }
@@ -185,7 +184,7 @@ TEST_F(SocialTest, RemovingAFriendUnlinksBothListsAndOnlyTheSignedInPlayers) {
             "NOT_FRIEND");
     }
     EXPECT_EQ(bob->event("removeFriend", Json::object())["error"]["player_id"], "REQUIRED");
-    EXPECT_EQ(bob->event("removeFriend", Json{{"player_id", 7}})["error"]["player_id"], "REQUIRED");
+    EXPECT_EQ(bob->event("removeFriend", Json{{"player_id", 7}})["error"]["player_id"], "INVALID");
 
     // The two can become friends again from the start.
     EXPECT_EQ(bob->event("friendRequest", Json{{"player_id", al.id}})["scriptData"]["status"],
