@@ -8,6 +8,7 @@
 
 #include "app/console/bot.h"
 #include "platform/core/content_loader.h"
+#include "platform/ui/text_field.h"
 
 namespace kw {
 
@@ -16,6 +17,11 @@ namespace {
 // A command that cannot be carried out; its message is the answer's "error".
 struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A path that names no object (yet): `wait` keeps waiting for it, every other command fails.
+struct NoObjectError : CommandError {
+    using CommandError::CommandError;
 };
 
 std::string_view trim(std::string_view s) {
@@ -198,7 +204,8 @@ Json Console::command(std::string_view name, std::string_view rest) {
     if (name == "wait") {
         // wait PATH.Component.field JSON SECONDS: runs frames until the field reads JSON, at
         // most SECONDS of frames, and answers the seconds it took. Scripts wait for the game's
-        // own state instead of guessing how long a wave or a menu takes.
+        // own state instead of guessing how long a wave, a menu or an answer of the server
+        // takes.
         size_t space = rest.rfind(' ');
         if (space == std::string_view::npos)
             throw CommandError("wait: expected PATH.Component.field JSON SECONDS");
@@ -207,11 +214,19 @@ Json Console::command(std::string_view name, std::string_view rest) {
             throw CommandError("SECONDS must not be negative");
         auto [text, expected] = splitValue(rest.substr(0, space), true);
         const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
+        // An object that is not there yet (the next scene has not opened) reads as no value.
+        auto read = [this, text = text]() -> Json {
+            try {
+                return get(text);
+            } catch (const NoObjectError&) {
+                return nullptr;
+            }
+        };
         int frames = 0;
-        Json now = get(text);
+        Json now = read();
         for (; now != expected && frames < limit; ++frames) {
             engine.step();
-            now = get(text);
+            now = read();
         }
         if (now != expected)
             throw CommandError(
@@ -260,6 +275,23 @@ Json Console::command(std::string_view name, std::string_view rest) {
                 return ok;
             }
         throw CommandError("swipe: expected up, down, left or right");
+    }
+    if (name == "type") {
+        // type PATH "TEXT": the text field's text replaced as the player's typing would, so its
+        // shown text and its change listeners follow (a `set` of the field is taken as it is).
+        rest = trim(rest);
+        for (size_t pos = rest.rfind(" \""); pos != std::string_view::npos && pos > 0;
+             pos = rest.rfind(" \"", pos - 1)) {
+            Json value = Json::parse(rest.substr(pos + 1), nullptr, false);
+            if (!value.is_string())
+                continue;
+            auto* field = object(rest.substr(0, pos)).getComponent<TextField>();
+            if (!field)
+                throw CommandError("type: the object has no TextField");
+            field->setText(value.get<std::string>());
+            return ok;
+        }
+        throw CommandError("type: expected PATH followed by a JSON string");
     }
     if (name == "key") {
         auto w = args(1, 1);
@@ -379,7 +411,7 @@ GameObject& Console::object(std::string_view path) const {
             found = engine.findAny(path);
     }
     if (!found)
-        throw CommandError(fmt::format("no object '{}'", path));
+        throw NoObjectError(fmt::format("no object '{}'", path));
     return *found;
 }
 

@@ -13,6 +13,7 @@
 #include "match/game_flow_script.h"
 #include "match/resource_handler.h"
 #include "match/send_list.h"
+#include "menus/window_helpers.h"
 #include "online/chat_handler.h"
 #include "online/data_gatherer.h"
 #include "online/lane_state.h"
@@ -104,7 +105,13 @@ protected:
     BaseBehaviour& king() { return *object("King").getComponent<BaseBehaviour>(); }
     ChatHandler& chat() { return *object(kChat).getComponent<ChatHandler>(); }
     std::string text(const std::string& path) { return object(path).getComponent<Text>()->text; }
-    std::string panel(const std::string& name) { return text(std::string(kPanel) + "/" + name); }
+    // A figure of the opponent panel, wherever the panel's layout puts it.
+    std::string panel(const std::string& name) {
+        GameObject* figure = menu::findBelow(object(kPanel), name);
+        if (!figure)
+            throw std::runtime_error("no figure " + name);
+        return figure->getComponent<Text>()->text;
+    }
 
     // A packet of the opponent (or of another seat), handed over at the next frame.
     void receive(int opCode, const RelayRecord& data, int sender = kOpponent) {

@@ -156,9 +156,9 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     EXPECT_NEAR(toB[kOpLaneState] - beforeB, 40, 3);
     auto& ledgerA = *a.object("/Main UI/ResourcePanel").getComponent<ResourceHandler>();
     ledgerA.AddNetworth(1234 - ledgerA.Networth());
-    ASSERT_TRUE(until([&] { return b.text("/Main UI/MultiplayerInfo/NetworthCount") == "1234"; }));
-    EXPECT_EQ(b.text("/Main UI/MultiplayerInfo/TeamText"), "Human");
-    EXPECT_EQ(b.text("/Main UI/MultiplayerInfo/KingHPText"),
+    ASSERT_TRUE(until([&] { return b.panel("NetworthCount") == "1234"; }));
+    EXPECT_EQ(b.panel("TeamText"), "Human");
+    EXPECT_EQ(b.panel("KingHPText"),
               fmt::format("{}/{}", static_cast<int>(a.object("King")
                                                         .getComponent<BaseBehaviour>()
                                                         ->hitpoint),
@@ -343,6 +343,101 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
     EXPECT_TRUE(a.object(setup + "/TeamChooser/Orcs").getComponent<Button>()->interactable);
     a.tap(setup + "/TeamChooser/Orcs");
     EXPECT_EQ(a.flow()->currentTeam, "Orc");
+}
+
+// An opponent that speaks the protocols by hand and sends what no game would: whatever it
+// sends, the game keeps playing, shows bounded figures, and its result moves only by the
+// server's rules.
+TEST_F(OnlineMatchTest, AnOpponentSendingGarbageChangesNothingItShouldNot) {
+    Game& a = newGame("alba");
+    registerAndLogIn(a);
+    JsonClient rogue(server_->port());
+    rogue.call("register", Json{{"userName", "rogue"}, {"password", "pw"}});
+    rogue.call("authenticate", Json{{"userName", "rogue"}, {"password", "pw"}});
+    searchMatch(a, "NormalMatchButton");
+    rogue.call("matchmaking", Json{{"matchShortCode", "normalmatch"}, {"skill", 1}});
+    std::optional<Json> found;
+    ASSERT_TRUE(until([&] { return (found = rogue.waitPush("matchFound", 10ms)).has_value(); }));
+    RelayClient relay(server_->relayPort());
+    relay.join((*found)["accessToken"].get<std::string>());
+    int alba = 0;
+    for (const Json& p : (*found)["participants"])
+        if (p["displayName"] == "alba")
+            alba = p["peerId"].get<int>();
+    const std::vector<uint8_t> toAlba = {static_cast<uint8_t>(alba)};
+    auto send = [&](int op, const RelayRecord& r) { relay.send(op, r, toAlba); };
+
+    // Before the match scene is up: state, mercenaries and chat of every odd shape.
+    RelayRecord early;
+    early.setString(2, "0").setString(13, "Alive").setString(1, "Orc");
+    send(kOpLaneState, early);
+    send(99, early);
+    ASSERT_TRUE(until([&] { return a.inMatchScene(); }));
+    EXPECT_FALSE(a.gatherer()->packetReceived) << "state before the match scene is dropped";
+
+    // The rogue's ready lets alba start; then it floods her with nonsense.
+    RelayRecord ready;
+    ready.setString(1, "ready");
+    const std::string humans = "/Main UI/StartGameMenu/TeamChooser/Humans";
+    ASSERT_TRUE(until([&] { return a.shown(humans); }, 30));
+    a.tap(humans);
+    send(kOpReady, ready);
+    // The longest strings a record may carry, in a frame the relay still takes (4 KiB).
+    RelayRecord huge;
+    const std::string big(1024, '9');
+    for (uint8_t key = 1; key <= 12; ++key)
+        huge.setString(key, key <= 3 ? big : std::string(60, '7'));
+    huge.setString(13, "Alive");
+    RelayRecord negative;
+    for (uint8_t key = 1; key <= 12; ++key)
+        negative.setString(key, "-1");
+    negative.setString(4, "-1/-1").setString(6, "-5/-5").setString(13, "alive");
+    RelayRecord mercenaries;
+    for (uint8_t key = 1; key <= 12; ++key)
+        mercenaries.setInt(key, 2000000000);
+    RelayRecord chat;
+    chat.setString(1, std::string(1000, 'x') + "\n<b><color=black>Me</color></b>")
+        .setString(2, big)
+        .setString(3, "alba");
+    for (int round = 0; round < 5; ++round) {
+        send(kOpLaneState, huge);
+        send(kOpLaneState, negative);
+        send(kOpLaneState, RelayRecord());
+        send(kOpMercenaries, mercenaries);
+        send(kOpChat, chat);
+        send(7, huge);
+        relay.sendRaw({0x02, 0xff});  // a send frame cut short: the relay refuses it
+        seconds(0.5);
+    }
+    RelayRecord state;
+    state.setString(1, "Undead").setString(2, "3").setString(3, "77").setString(13, "Alive");
+    send(kOpLaneState, state);
+    ASSERT_TRUE(until([&] { return a.panel("NetworthCount") == "77"; }));
+    EXPECT_EQ(a.panel("TeamText"), "Undead");
+    EXPECT_FALSE(a.network()->matchFinished);
+    for (const char* value : {"MinionsLeftCount", "NetworthCount", "WorkerCountCount",
+                              "IncomeCount", "KingHPText", "KingDamageText", "KingHPRegText",
+                              "MercenariesLeftCount"})
+        EXPECT_LE(a.panel(value).size(), 24u) << value;
+    EXPECT_LE(a.gatherer()->sendList.size(), 12u * 200u);
+    const std::string log = a.text(std::string(kChat) + "/ChatWindow/ChatLog");
+    EXPECT_LE(log.size(), 6u * 300u);
+    EXPECT_EQ(log.find("<b><color=black>alba"), std::string::npos)
+        << "a line is named after the seat it came from";
+
+    // Its own "Dead" ends the match: alba wins, and whatever it sends after changes nothing.
+    RelayRecord dead = state;
+    dead.setString(13, "Dead");
+    send(kOpLaneState, dead);
+    ASSERT_TRUE(until([&] { return a.shown(kEndScreen); }));
+    EXPECT_EQ(a.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Victory!");
+    Json claim = rogue.event("HS_MULTI_NORMAL", Json{{"MULTI_NORMAL", 500}});
+    send(kOpLaneState, dead);
+    seconds(1);
+    ASSERT_TRUE(until([&] { return ratings("HS_MULTI_NORMAL").size() == 2; }));
+    EXPECT_EQ(ratings("HS_MULTI_NORMAL"),
+              (std::map<std::string, int64_t>{{"alba", 5}, {"rogue", 0}}))
+        << claim.dump();
 }
 
 }  // namespace

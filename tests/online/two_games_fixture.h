@@ -21,6 +21,7 @@
 #include "app/runtime/game_runtime.h"
 #include "match/game_flow_script.h"
 #include "menus/ui.h"
+#include "menus/window_helpers.h"
 #include "online/data_gatherer.h"
 #include "online/network_script.h"
 #include "platform/core/engine.h"
@@ -85,6 +86,13 @@ public:
         object(path).getComponent<TextField>()->setText(value);
     }
 
+    // A figure of the opponent panel on the multiplayer screen.
+    std::string panel(const std::string& name) {
+        GameObject* figure = menu::findBelow(object("/Main UI/MultiplayerInfo"), name);
+        if (!figure)
+            throw std::runtime_error(name_ + ": no figure " + name);
+        return figure->getComponent<Text>()->text;
+    }
     bool inMatchScene() { return engine().activeScene().name() == "GameScene"; }
     NetworkScript* network() { return componentOf<NetworkScript>(engine().find("NetworkManager")); }
     DataGatherer* gatherer() { return componentOf<DataGatherer>(engine().find("NetworkManager")); }
