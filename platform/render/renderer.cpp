@@ -303,7 +303,7 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::init(std::string& error) {
-    atlas = UiAtlas::build(kInterfaceFontPath, error);
+    atlas = UiAtlas::build(kInterfaceFontPath, kInterfaceBoldFontPath, error);
     if (!atlas)
         return false;
     batch = std::make_unique<UiBatch>(*atlas);

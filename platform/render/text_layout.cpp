@@ -7,34 +7,7 @@ namespace kw {
 
 void decodeUtf8(std::string_view text, std::vector<char32_t>& out) {
     out.clear();
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char c = s[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = s[i + static_cast<size_t>(k)];
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
+    appendUtf8(text, out);
 }
 
 namespace {
@@ -44,11 +17,14 @@ struct Line {
     float width;
 };
 
-float widthOf(const GlyphSource& font, const std::vector<char32_t>& cps, size_t b, size_t e,
-              float scale) {
+const GlyphInfo& glyphAt(const GlyphSource& font, const StyledText& text, size_t i) {
+    return font.glyph(text.codePoints[i], text.styles[i].bold);
+}
+
+float widthOf(const GlyphSource& font, const StyledText& text, size_t b, size_t e, float scale) {
     float w = 0;
     for (size_t i = b; i < e; ++i)
-        w += font.glyph(cps[i]).advance * scale;
+        w += glyphAt(font, text, i).advance * scale;
     return w;
 }
 
@@ -59,9 +35,10 @@ void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
     out.glyphs.clear();
     out.lines.clear();
     out.bounds = {box.center(), box.center()};
-    thread_local std::vector<char32_t> cps;
+    thread_local StyledText styled;
     thread_local std::vector<Line> lines;
-    decodeUtf8(text, cps);
+    parseMarkup(text, styled);
+    const std::vector<char32_t>& cps = styled.codePoints;
     lines.clear();
     const float scale = fontSize / font.baseSize();
     const float maxWidth = box.size().x;
@@ -80,7 +57,7 @@ void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
             for (; i < paraEnd; ++i) {
                 if (cps[i] == U' ')
                     lastSpace = i;
-                float adv = font.glyph(cps[i]).advance * scale;
+                float adv = glyphAt(font, styled, i).advance * scale;
                 if (pen + adv > maxWidth && cps[i] != U' ' && lastSpace != SIZE_MAX &&
                     lastSpace > begin)
                     break;
@@ -90,7 +67,7 @@ void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
             size_t trimmed = end;
             while (trimmed > begin && cps[trimmed - 1] == U' ')
                 --trimmed;
-            lines.push_back({begin, trimmed, widthOf(font, cps, begin, trimmed, scale)});
+            lines.push_back({begin, trimmed, widthOf(font, styled, begin, trimmed, scale)});
             begin = i < paraEnd ? lastSpace + 1 : paraEnd;
             while (begin < paraEnd && cps[begin] == U' ' && i < paraEnd)
                 ++begin;
@@ -121,11 +98,16 @@ void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
             out.bounds = {glm::min(out.bounds.min, lineBox.min),
                           glm::max(out.bounds.max, lineBox.max)};
         for (size_t i = line.begin; i < line.end; ++i) {
-            const GlyphInfo& g = font.glyph(cps[i]);
+            const GlyphInfo& g = glyphAt(font, styled, i);
+            const GlyphStyle& style = styled.styles[i];
             if (g.quadMax.x > g.quadMin.x && g.quadMax.y > g.quadMin.y)
                 out.glyphs.push_back({&g,
+                                      cps[i],
                                       {{x + g.quadMin.x * scale, baseline + g.quadMin.y * scale},
-                                       {x + g.quadMax.x * scale, baseline + g.quadMax.y * scale}}});
+                                       {x + g.quadMax.x * scale, baseline + g.quadMax.y * scale}},
+                                      baseline,
+                                      style.italic ? kItalicSlant : 0.0f,
+                                      style});
             x += g.advance * scale;
         }
     }

@@ -1,5 +1,6 @@
 // Lays text out in a rectangle: lines broken at spaces to fit the width, aligned as the widget
-// asks. Pure geometry over a glyph source, so it is tested without a font file or a GPU.
+// asks, with the markup of text_markup.h read on the way. Pure geometry over a glyph source, so
+// it is tested without a font file or a GPU.
 #pragma once
 
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/render/text_markup.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget_rect.h"
 
@@ -25,17 +27,26 @@ struct GlyphInfo {
 class GlyphSource {
 public:
     virtual ~GlyphSource() = default;
-    // The glyph of a code point, or the replacement glyph for one the font lacks.
-    virtual const GlyphInfo& glyph(char32_t codePoint) const = 0;
+    // The glyph of a code point in the regular or the bold face, or the replacement glyph for
+    // one the font lacks.
+    virtual const GlyphInfo& glyph(char32_t codePoint, bool bold) const = 0;
     virtual float baseSize() const = 0;  // pixel height the metrics are given at
     virtual float ascent() const = 0;    // above the baseline, at base size
     virtual float descent() const = 0;   // below the baseline, positive, at base size
     virtual float lineGap() const = 0;
 };
 
+// How far an italic glyph leans: its points move right by this much of their height above the
+// baseline. fonts-dejavu-core ships no oblique face, so the upright glyphs are sheared.
+inline constexpr float kItalicSlant = 0.2f;
+
 struct PlacedGlyph {
     const GlyphInfo* glyph = nullptr;
-    ScreenRect quad;  // on the canvas, y up
+    char32_t codePoint = 0;
+    ScreenRect quad;  // on the canvas, y up, before any slant
+    float baseline = 0.0f;
+    float slant = 0.0f;  // x moves by slant * (y - baseline): kItalicSlant for italic, else 0
+    GlyphStyle style;
 };
 
 struct TextLayout {
@@ -47,10 +58,11 @@ struct TextLayout {
 // Decodes UTF-8; malformed bytes read as U+FFFD.
 void decodeUtf8(std::string_view text, std::vector<char32_t>& out);
 
-// Breaks at '\n' and, when a line grows wider than the box, at the last space before the word
-// that overflows (a single word wider than the box stays whole). The block of lines is aligned
-// in the box vertically and each line horizontally; text may overflow the box, as a label whose
-// box is too small still shows its text.
+// Reads the markup (tags take no room), then breaks at '\n' and, when a line grows wider than
+// the box, at the last space before the word that overflows (a single word wider than the box
+// stays whole). The block of lines is aligned in the box vertically and each line horizontally;
+// text may overflow the box, as a label whose box is too small still shows its text. Bold
+// characters take the bold face's advances.
 void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
                 const ScreenRect& box, TextAlignment alignment, TextLayout& out);
 

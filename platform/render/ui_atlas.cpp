@@ -1,4 +1,5 @@
-// Bakes the interface font with stb_truetype and draws the icons as signed distances.
+// Bakes the interface font's regular and bold faces with stb_truetype and draws the icons as
+// signed distances.
 #include "platform/render/ui_atlas.h"
 
 #include <algorithm>
@@ -75,22 +76,33 @@ float starDistance(glm::vec2 p, const std::vector<glm::vec2>& v, glm::vec2 c) {
     return best;
 }
 
+// A font file's bytes, read whole (stb_truetype reads the glyphs from them while packing).
+bool readFont(const std::filesystem::path& file, std::vector<unsigned char>& ttf,
+              stbtt_fontinfo& info, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the interface font " + file.string() +
+                " (install the Debian package fonts-dejavu-core)";
+        return false;
+    }
+    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        error = "the interface font " + file.string() + " is not a TrueType font";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile, std::string& error) {
-    std::ifstream in(fontFile, std::ios::binary);
-    if (!in) {
-        error = "cannot read the interface font " + fontFile.string() +
-                " (install the Debian package fonts-dejavu-core)";
+std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile,
+                                        const std::filesystem::path& boldFontFile,
+                                        std::string& error) {
+    std::vector<unsigned char> ttf[2];
+    stbtt_fontinfo info[2];
+    if (!readFont(fontFile, ttf[0], info[0], error) ||
+        !readFont(boldFontFile, ttf[1], info[1], error))
         return nullptr;
-    }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        error = "the interface font " + fontFile.string() + " is not a TrueType font";
-        return nullptr;
-    }
     std::unique_ptr<UiAtlas> atlas(new UiAtlas());
     UiAtlas& a = *atlas;
     a.width_ = kAtlasWidth;
@@ -103,44 +115,46 @@ std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile, s
         return nullptr;
     }
     stbtt_PackSetOversampling(&pack, 1, 1);
-    // Latin text, the Latin-1 supplement, and a few signs the game's texts use.
+    // Latin text, the Latin-1 supplement, and a few signs the game's texts use, in both faces:
+    // together they fill about three quarters of the glyphs' rows.
     struct Range {
         int first, count;
     };
     const Range ranges[] = {{32, 95},    {160, 96},   {0x2022, 1}, {0x2026, 1},
                             {0x2190, 4}, {0x2605, 1}, {0xFFFD, 1}};
-    std::vector<std::vector<stbtt_packedchar>> packed;
-    for (const Range& r : ranges) {
-        packed.emplace_back(static_cast<size_t>(r.count));
-        if (!stbtt_PackFontRange(&pack, ttf.data(), 0, a.baseSize_, r.first, r.count,
-                                 packed.back().data())) {
+    const float w = static_cast<float>(a.width_), h = static_cast<float>(a.height_);
+    std::vector<stbtt_packedchar> packed;
+    for (int face = 0; face < 2; ++face)
+        for (const Range& r : ranges) {
+            packed.assign(static_cast<size_t>(r.count), {});
             // A range the atlas cannot hold is left out; its characters draw as U+FFFD.
-            packed.back().clear();
+            if (!stbtt_PackFontRange(&pack, ttf[face].data(), 0, a.baseSize_, r.first, r.count,
+                                     packed.data()))
+                continue;
+            for (size_t i = 0; i < packed.size(); ++i) {
+                const stbtt_packedchar& pc = packed[i];
+                GlyphInfo g;
+                g.advance = pc.xadvance;
+                g.quadMin = {pc.xoff, -pc.yoff2};
+                g.quadMax = {pc.xoff2, -pc.yoff};
+                g.uvMin = {pc.x0 / w, pc.y1 / h};  // the quad's bottom is the image's lower row
+                g.uvMax = {pc.x1 / w, pc.y0 / h};
+                a.glyphs_[face][static_cast<char32_t>(r.first + static_cast<int>(i))] = g;
+            }
         }
-    }
     stbtt_PackEnd(&pack);
 
-    float scale = stbtt_ScaleForPixelHeight(&info, a.baseSize_);
+    // The faces share their vertical metrics: lines are as tall whatever their weight.
+    float scale = stbtt_ScaleForPixelHeight(&info[0], a.baseSize_);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(&info[0], &ascent, &descent, &gap);
     a.ascent_ = ascent * scale;
     a.descent_ = -descent * scale;
     a.lineGap_ = gap * scale;
 
-    const float w = static_cast<float>(a.width_), h = static_cast<float>(a.height_);
-    for (size_t ri = 0; ri < std::size(ranges); ++ri)
-        for (size_t i = 0; i < packed[ri].size(); ++i) {
-            const stbtt_packedchar& pc = packed[ri][i];
-            GlyphInfo g;
-            g.advance = pc.xadvance;
-            g.quadMin = {pc.xoff, -pc.yoff2};
-            g.quadMax = {pc.xoff2, -pc.yoff};
-            g.uvMin = {pc.x0 / w, pc.y1 / h};  // the quad's bottom is the image's lower row
-            g.uvMax = {pc.x1 / w, pc.y0 / h};
-            a.glyphs_[static_cast<char32_t>(ranges[ri].first + static_cast<int>(i))] = g;
-        }
-    if (auto it = a.glyphs_.find(0xFFFD); it != a.glyphs_.end())
-        a.missing_ = it->second;
+    for (int face = 0; face < 2; ++face)
+        if (auto it = a.glyphs_[face].find(0xFFFD); it != a.glyphs_[face].end())
+            a.missing_[face] = it->second;
 
     a.pixels_.assign(static_cast<size_t>(a.width_) * a.height_ * 4, 0);
     for (size_t i = 0; i < alpha.size(); ++i) {
@@ -369,9 +383,10 @@ std::vector<std::string> UiAtlas::iconNames() const {
     return names;
 }
 
-const GlyphInfo& UiAtlas::glyph(char32_t codePoint) const {
-    auto it = glyphs_.find(codePoint);
-    return it == glyphs_.end() ? missing_ : it->second;
+const GlyphInfo& UiAtlas::glyph(char32_t codePoint, bool bold) const {
+    const auto& face = glyphs_[bold ? 1 : 0];
+    auto it = face.find(codePoint);
+    return it == face.end() ? missing_[bold ? 1 : 0] : it->second;
 }
 
 }  // namespace kw

@@ -14,8 +14,10 @@
 
 namespace kw {
 
-// Where the interface font is installed (Debian's fonts-dejavu-core).
+// Where the interface font and its bold face are installed (Debian's fonts-dejavu-core).
 inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kInterfaceBoldFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // A picture in the atlas. A sliced icon keeps its corners at `border` canvas pixels whatever the
 // size of the rectangle (panels, buttons); a plain one is stretched or fitted.
@@ -29,8 +31,10 @@ struct AtlasIcon {
 
 class UiAtlas final : public GlyphSource {
 public:
-    // Reads the font and draws the atlas; the error names the missing or unreadable file.
+    // Reads the font's two faces and draws the atlas; the error names the missing or unreadable
+    // file.
     static std::unique_ptr<UiAtlas> build(const std::filesystem::path& fontFile,
+                                          const std::filesystem::path& boldFontFile,
                                           std::string& error);
 
     int width() const { return width_; }
@@ -43,7 +47,7 @@ public:
     const AtlasIcon* icon(std::string_view name) const;
     std::vector<std::string> iconNames() const;
 
-    const GlyphInfo& glyph(char32_t codePoint) const override;
+    const GlyphInfo& glyph(char32_t codePoint, bool bold) const override;
     float baseSize() const override { return baseSize_; }
     float ascent() const override { return ascent_; }
     float descent() const override { return descent_; }
@@ -57,8 +61,8 @@ private:
     std::vector<uint8_t> pixels_;
     glm::vec2 whiteUv_{0.0f};
     float baseSize_ = 64.0f, ascent_ = 0, descent_ = 0, lineGap_ = 0;
-    std::unordered_map<char32_t, GlyphInfo> glyphs_;
-    GlyphInfo missing_;
+    std::unordered_map<char32_t, GlyphInfo> glyphs_[2];  // regular, bold
+    GlyphInfo missing_[2];
     std::unordered_map<std::string, AtlasIcon> icons_;
 };
 

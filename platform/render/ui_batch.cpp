@@ -2,6 +2,7 @@
 #include "platform/render/ui_batch.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/core/engine.h"
 #include "platform/render/ui_atlas.h"
@@ -29,6 +30,56 @@ void UiBatch::addQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, 
     vertices_.push_back({{lo.x, hi.y}, uvAt({lo.x, hi.y}), color});
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
         indices_.push_back(base + i);
+}
+
+void UiBatch::addSlantedQuad(const ScreenRect& rect, float baseline, float slant, glm::vec2 uvMin,
+                             glm::vec2 uvMax, glm::vec4 color, const ScreenRect& clip) {
+    if (slant == 0.0f) {
+        addQuad(rect, uvMin, uvMax, color, clip);
+        return;
+    }
+    if (color.a <= 0.0f)
+        return;
+    auto lean = [&](glm::vec2 p) { return glm::vec2(p.x + slant * (p.y - baseline), p.y); };
+    // Sutherland-Hodgman against each side of the clip in turn: a convex quad cut by four lines
+    // keeps at most eight corners, so fixed arrays hold every step (the bound on `put` only
+    // guards against rounding).
+    std::array<glm::vec2, 8> poly{lean(rect.min), lean({rect.max.x, rect.min.y}), lean(rect.max),
+                                  lean({rect.min.x, rect.max.y})};
+    std::array<glm::vec2, 8> kept;
+    size_t count = 4;
+    for (int axis = 0; axis < 2; ++axis)
+        for (bool upper : {false, true}) {
+            float limit = upper ? clip.max[axis] : clip.min[axis];
+            auto inside = [&](glm::vec2 p) { return upper ? p[axis] <= limit : p[axis] >= limit; };
+            size_t n = 0;
+            auto put = [&](glm::vec2 p) {
+                if (n < kept.size())
+                    kept[n++] = p;
+            };
+            for (size_t k = 0; k < count; ++k) {
+                glm::vec2 a = poly[k], b = poly[(k + 1) % count];
+                if (inside(a))
+                    put(a);
+                if (inside(a) != inside(b))
+                    put(a + (b - a) * ((limit - a[axis]) / (b[axis] - a[axis])));
+            }
+            poly = kept;
+            count = n;
+            if (count < 3)
+                return;
+        }
+    // Texture coordinates from the upright quad the point leaned from.
+    glm::vec2 size = rect.size();
+    auto base = static_cast<uint32_t>(vertices_.size());
+    for (size_t k = 0; k < count; ++k) {
+        glm::vec2 upright{poly[k].x - slant * (poly[k].y - baseline), poly[k].y};
+        vertices_.push_back(
+            {poly[k], uvMin + (uvMax - uvMin) * ((upright - rect.min) / size), color});
+    }
+    for (uint32_t k = 1; k + 1 < count; ++k)
+        for (uint32_t i : {0u, k, k + 1})
+            indices_.push_back(base + i);
 }
 
 void UiBatch::addImage(const Image& image, const ScreenRect& rect, glm::vec4 color,
@@ -77,8 +128,12 @@ void UiBatch::addText(std::string_view text, float fontSize, TextAlignment align
     if (text.empty() || fontSize <= 0)
         return;
     layoutText(atlas_, text, fontSize, rect, alignment, layout_);
-    for (const PlacedGlyph& g : layout_.glyphs)
-        addQuad(g.quad, g.glyph->uvMin, g.glyph->uvMax, color, clip);
+    for (const PlacedGlyph& g : layout_.glyphs) {
+        glm::vec4 c = color;
+        if (g.style.colored)
+            c = {glm::vec3(g.style.color), g.style.color.a * color.a};
+        addSlantedQuad(g.quad, g.baseline, g.slant, g.glyph->uvMin, g.glyph->uvMax, c, clip);
+    }
 }
 
 void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,

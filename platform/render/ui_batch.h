@@ -40,6 +40,8 @@ public:
                  const ScreenRect& clip);
     void addImage(const Image& image, const ScreenRect& rect, glm::vec4 color,
                   const ScreenRect& clip);
+    // Text with its markup read: a span's colour replaces `color` but for its alpha, which
+    // multiplies; italic glyphs lean.
     void addText(std::string_view text, float fontSize, TextAlignment alignment,
                  const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip);
 
@@ -53,10 +55,15 @@ public:
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
+    // Six indices a quad; a slanted glyph cut by a clip edge may take more.
     size_t quadCount() const { return indices_.size() / 6; }
     const UiAtlas& atlas() const { return atlas_; }
 
 private:
+    // A quad whose points move right by slant * (y - baseline), cut to `clip` as a polygon of
+    // up to eight corners.
+    void addSlantedQuad(const ScreenRect& rect, float baseline, float slant, glm::vec2 uvMin,
+                        glm::vec2 uvMax, glm::vec4 color, const ScreenRect& clip);
     void walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,
               ScreenRect clip);
 

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/engine.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_batch.h"
 #include "platform/ui/pointer_router.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
 
 namespace kw {
@@ -17,7 +20,7 @@ class UiBatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        atlas_ = UiAtlas::build(kInterfaceFontPath, error).release();
+        atlas_ = UiAtlas::build(kInterfaceFontPath, kInterfaceBoldFontPath, error).release();
         atlasError_ = error;
     }
     static void TearDownTestSuite() {
@@ -203,6 +206,98 @@ TEST_F(UiBatchTest, TextGlyphsStayInsideACentredBox) {
     // Centred: the ink's middle is near the box's middle.
     EXPECT_NEAR(all.center().x, 960, 12);
     EXPECT_NEAR(all.center().y, 540, 20);
+}
+
+// The chat's log line: the name bold and black, the time italic, the message white, the rest
+// in the widget's colour; the widget's and its group's alpha apply to every glyph.
+TEST_F(UiBatchTest, TextMarkupColoursItsSpansUnderTheWidgetsAlpha) {
+    const std::string line =
+        "<b><color=black>Bob</color></b> (<i>9.5.7</i>):  \n<color=white>hello there</color>";
+    load(R"([{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+             {"name": "Log", "components": [{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [0, 0],
+               "offsetMin": [100, 100], "offsetMax": [900, 300]}, {"type": "WidgetGroup", "alpha": 0.5},
+              {"type": "Text", "fontSize": 28, "color": [0.2, 0.4, 0.6, 0.8], "text": )" +
+         Json(line).dump() + "}]}]}]");
+    UiBatch batch(*atlas_);
+    batch.addCanvases(engine);
+    std::vector<glm::vec4> colours = quadColours(batch);
+    ASSERT_EQ(colours.size(), 21u);  // "Bob(9.5.7):" and "hellothere"
+    for (size_t q = 0; q < colours.size(); ++q) {
+        glm::vec4 want = q < 3    ? glm::vec4(0, 0, 0, 0.4f)
+                         : q < 11 ? glm::vec4(0.2f, 0.4f, 0.6f, 0.4f)
+                                  : glm::vec4(1, 1, 1, 0.4f);
+        EXPECT_NEAR(glm::distance(colours[q], want), 0, 1e-6f) << "quad " << q;
+    }
+    // Only drawing reads the tags: the widget keeps them.
+    EXPECT_EQ(engine.find("/UI/Log")->getComponent<Text>()->text, line);
+}
+
+TEST_F(UiBatchTest, BoldTextDrawsTheBoldFaceAndItalicTextLeans) {
+    UiBatch batch(*atlas_);
+    batch.addText("B<b>B</b><i>l</i>", 80, TextAlignment::TopLeft, {{100, 100}, {900, 300}},
+                  glm::vec4(1), kReferenceCanvasRect);
+    ASSERT_EQ(batch.quadCount(), 3u);
+    ASSERT_EQ(batch.vertices().size(), 12u);
+    const std::vector<UiVertex>& v = batch.vertices();
+    // The bold B is the bold face's picture, and its heavier strokes make it wider.
+    EXPECT_EQ(v[0].uv, atlas_->glyph(U'B', false).uvMin);
+    EXPECT_EQ(v[4].uv, atlas_->glyph(U'B', true).uvMin);
+    EXPECT_NE(v[4].uv, v[0].uv);
+    EXPECT_GT(quadRect(batch, 1).size().x, quadRect(batch, 0).size().x);
+    // The italic l's left edge runs up at the slant; the upright B's does not.
+    EXPECT_EQ(v[3].position.x, v[0].position.x);
+    glm::vec2 up = v[11].position - v[8].position;  // bottom left to top left
+    EXPECT_GT(up.y, 40);
+    EXPECT_NEAR(up.x, kItalicSlant * up.y, 1e-3f);
+    EXPECT_EQ(v[11].uv.x, v[8].uv.x);  // the same column of the picture, leaned
+}
+
+// Whether a point is inside one of the batch's triangles.
+bool covers(const UiBatch& b, glm::vec2 p) {
+    auto cross = [](glm::vec2 a, glm::vec2 c) { return a.x * c.y - a.y * c.x; };
+    for (size_t t = 0; t + 2 < b.indices().size(); t += 3) {
+        glm::vec2 a = b.vertices()[b.indices()[t]].position;
+        glm::vec2 c = b.vertices()[b.indices()[t + 1]].position;
+        glm::vec2 d = b.vertices()[b.indices()[t + 2]].position;
+        float s1 = cross(c - a, p - a), s2 = cross(d - c, p - c), s3 = cross(a - d, p - d);
+        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(UiBatchTest, ClipCutsALeaningGlyphAlongItsSlant) {
+    const ScreenRect box{{100, 100}, {400, 300}}, clip{{100, 230}, {160, 300}};
+    UiBatch whole(*atlas_), cut(*atlas_);
+    whole.addText("<i>M</i>", 120, TextAlignment::TopLeft, box, glm::vec4(1), kReferenceCanvasRect);
+    cut.addText("<i>M</i>", 120, TextAlignment::TopLeft, box, glm::vec4(1), clip);
+    ASSERT_EQ(whole.vertices().size(), 4u);
+    ASSERT_GE(cut.vertices().size(), 3u);
+    ASSERT_EQ(cut.indices().size() % 3, 0u);
+    // The cut covers exactly the part of the leaning glyph inside the clip.
+    ScreenRect all = quadRect(whole, 0);
+    ASSERT_GT(all.max.x, clip.max.x);
+    ASSERT_LT(all.min.y, clip.min.y);
+    int inside = 0;
+    for (float y = all.min.y + 0.31f; y < all.max.y; y += 1.0f)
+        for (float x = all.min.x + 0.37f; x < all.max.x; x += 1.0f) {
+            glm::vec2 p{x, y};
+            bool want = covers(whole, p) && clip.contains(p);
+            inside += want;
+            ASSERT_EQ(covers(cut, p), want) << x << "," << y;
+        }
+    EXPECT_GT(inside, 1000);
+    // Each corner of the cut reads the picture where the whole glyph has it there.
+    const std::vector<UiVertex>& w = whole.vertices();
+    glm::vec2 e1 = w[1].position - w[0].position, e2 = w[3].position - w[0].position;
+    float det = e1.x * e2.y - e1.y * e2.x;
+    for (const UiVertex& v : cut.vertices()) {
+        glm::vec2 d = v.position - w[0].position;
+        float s = (d.x * e2.y - d.y * e2.x) / det, t = (e1.x * d.y - e1.y * d.x) / det;
+        glm::vec2 uv = w[0].uv + (w[1].uv - w[0].uv) * s + (w[3].uv - w[0].uv) * t;
+        EXPECT_NEAR(v.uv.x, uv.x, 1e-5f);
+        EXPECT_NEAR(v.uv.y, uv.y, 1e-5f);
+    }
 }
 
 }  // namespace
