@@ -214,11 +214,15 @@ Json Console::command(std::string_view name, std::string_view rest) {
             throw CommandError("SECONDS must not be negative");
         auto [text, expected] = splitValue(rest.substr(0, space), true);
         const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
-        // An object that is not there yet (the next scene has not opened) reads as no value.
-        auto read = [this, text = text]() -> Json {
+        // An object that is not there yet (the next scene has not opened) is waited for; if it
+        // never comes, the answer names it.
+        std::string missing;
+        auto read = [this, text = text, &missing]() -> Json {
             try {
+                missing.clear();
                 return get(text);
-            } catch (const NoObjectError&) {
+            } catch (const NoObjectError& e) {
+                missing = e.what();
                 return nullptr;
             }
         };
@@ -228,6 +232,8 @@ Json Console::command(std::string_view name, std::string_view rest) {
             engine.step();
             now = read();
         }
+        if (now != expected && !missing.empty())
+            throw CommandError(fmt::format("wait: {} after {} s", missing, seconds));
         if (now != expected)
             throw CommandError(
                 fmt::format("wait: {} is still {} after {} s", text, now.dump(), seconds));

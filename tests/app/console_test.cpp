@@ -180,12 +180,18 @@ TEST_F(ConsoleTest, WaitRunsFramesUntilAFieldReadsTheValue) {
         {"wait /Field/Walker.Wanderer.steps 3 soon", "SECONDS must be a number"},
         {"wait /Field/Walker.Wanderer.steps 3 -1", "must not be negative"},
         {"wait /Field/Walker.Wanderer.pace 3 1", "Wanderer has no field 'pace'"},
-        {"wait /Nowhere.Wanderer.steps 3 1", "no object '/Nowhere'"},
     };
     for (const auto& [line, expected] : cases)
         EXPECT_NE(errorOf(line).find(expected), std::string::npos) << line;
     EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 7}}))
         << "a refused wait runs no frame";
+
+    // An object that is not there (yet) is waited for, as for the next scene to open, and
+    // named when it never comes.
+    EXPECT_NE(errorOf("wait /Nowhere.Wanderer.steps 3 1").find("no object '/Nowhere' after 1 s"),
+              std::string::npos);
+    EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 9}}))
+        << "the second's frames ran";
 }
 
 TEST_F(ConsoleTest, TapsReachButtonsThroughThePointerRouting) {

@@ -361,7 +361,8 @@ TEST_F(OnlineLinkTest, TheOpponentsDeadOrDepartureWinsOnceAndNothingAfterChanges
         }
         EXPECT_TRUE(network().matchFinished);
         EXPECT_EQ(text(std::string(kEnd) + "/VictoryOrDefeatText"), "Victory!");
-        EXPECT_TRUE(object(std::string(kEnd) + "/ContinueBtn").getComponent<Button>()->interactable);
+        EXPECT_TRUE(
+            object(std::string(kEnd) + "/ContinueBtn").getComponent<Button>()->interactable);
         EXPECT_EQ(text(std::string(kEnd) + "/StatsBoard/Stats/OreCollectedOpponent"), "120");
         ASSERT_EQ(backend.sent("HS_MULTI_NORMAL").size(), 1u);
         EXPECT_NE(backend.sent("HS_MULTI_NORMAL")[0].jsonText.find("\"MULTI_NORMAL\":5"),
@@ -411,8 +412,9 @@ TEST_F(OnlineLinkTest, ChatLinesGoToBothSeatsAndTheLogKeepsTheLastSix) {
     EXPECT_TRUE(text(std::string(kChat) + "/ChatWindow/ChatLog").empty());
 
     for (int i = 1; i <= 7; ++i) {
-        object(std::string(kChat) + "/ChatWindow/MessageInput").getComponent<TextField>()->setText(
-            fmt::format("line {}", i));
+        object(std::string(kChat) + "/ChatWindow/MessageInput")
+            .getComponent<TextField>()
+            ->setText(fmt::format("line {}", i));
         chat().SendMessage();
     }
     const auto lines = sent(kOpChat);

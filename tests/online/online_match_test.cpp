@@ -52,8 +52,8 @@ protected:
         JsonClient observer(server_->port());
         observer.call("register", Json{{"userName", "observer"}, {"password", "pw"}});
         observer.call("authenticate", Json{{"userName", "observer"}, {"password", "pw"}});
-        Json answer = observer.call(
-            "leaderboardData", Json{{"leaderboardShortCode", board}, {"entryCount", 10}});
+        Json answer = observer.call("leaderboardData",
+                                    Json{{"leaderboardShortCode", board}, {"entryCount", 10}});
         std::map<std::string, int64_t> out;
         const std::string attribute = board.substr(3);  // "HS_MULTI_NORMAL" -> "MULTI_NORMAL"
         for (const Json& row : answer["data"])
@@ -69,9 +69,8 @@ protected:
         until([&] {
             shown.clear();
             ScrollView* view = g.menu() ? g.menu()->leaderboard.get() : nullptr;
-            GameObject* list = view && view->gameObject().childCount() > 0
-                                   ? view->gameObject().child(0)
-                                   : nullptr;
+            GameObject* list =
+                view && view->gameObject().childCount() > 0 ? view->gameObject().child(0) : nullptr;
             if (!list)
                 return false;
             GameObject& rows = *list;
@@ -105,11 +104,13 @@ protected:
         from.type(std::string(kWindows) + "/FindChallengerWindow/InputChallengerNameField",
                   to.name());
         from.tap(std::string(kWindows) + "/FindChallengerWindow/FindPlayerButton");
-        const std::string normal = std::string(kWindows) + "/ChallengeDifficultyBackground/ChallengeNormal";
+        const std::string normal =
+            std::string(kWindows) + "/ChallengeDifficultyBackground/ChallengeNormal";
         ASSERT_TRUE(until([&] { return from.shown(normal); })) << from.failMessage();
         from.tap(normal);
-        ASSERT_TRUE(until([&] { return from.failMessage() == "Challenge invite sent to " + to.name(); }))
-            << from.failMessage();
+        ASSERT_TRUE(until([&] {
+            return from.failMessage() == "Challenge invite sent to " + to.name();
+        })) << from.failMessage();
         const std::string window = std::string(kWindows) + "/ChallengedWindow";
         ASSERT_TRUE(until([&] { return to.shown(window); }));
         EXPECT_EQ(to.text(window + "/ChallengedText"),
@@ -145,8 +146,7 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
         EXPECT_TRUE(g->network()->multiplayer);
         EXPECT_EQ(g->settings().getInt("matchRecorded"), 2) << "started, not yet recorded";
         EXPECT_EQ(g->flow()->Difficulty(), 1.0f);
-        EXPECT_EQ(g->text("/Main UI/MultiplayerInfo/PlayerName"),
-                  g == &a ? "brann" : "alba");
+        EXPECT_EQ(g->text("/Main UI/MultiplayerInfo/PlayerName"), g == &a ? "brann" : "alba");
     }
 
     // Lane state, four times a second each way.
@@ -158,19 +158,18 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     ledgerA.AddNetworth(1234 - ledgerA.Networth());
     ASSERT_TRUE(until([&] { return b.panel("NetworthCount") == "1234"; }));
     EXPECT_EQ(b.panel("TeamText"), "Human");
-    EXPECT_EQ(b.panel("KingHPText"),
-              fmt::format("{}/{}", static_cast<int>(a.object("King")
-                                                        .getComponent<BaseBehaviour>()
-                                                        ->hitpoint),
-                          a.object("King").getComponent<BaseBehaviour>()->maxHitPoint));
+    EXPECT_EQ(
+        b.panel("KingHPText"),
+        fmt::format("{}/{}",
+                    static_cast<int>(a.object("King").getComponent<BaseBehaviour>()->hitpoint),
+                    a.object("King").getComponent<BaseBehaviour>()->maxHitPoint));
 
     // A mercenary bought by alba joins brann's next wave.
     a.run("swipe right");
     seconds(2);
     ledgerA.AddWood(1000);
-    const std::string firstKind = a.object("/Main UI/SendOverlay").getComponent<SendList>()
-                                      ->sendList[0]
-                                      ->name();
+    const std::string firstKind =
+        a.object("/Main UI/SendOverlay").getComponent<SendList>()->sendList[0]->name();
     a.tap("/Main UI/SendOverlay/SendPanel/Cards/0/Image");
     EXPECT_EQ(a.object("/Main UI/SendOverlay").getComponent<SendList>()->multiplayerSends[0], 1);
 
@@ -197,12 +196,15 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     // Brann's King falls in the first wave.
     b.object("King").getComponent<BaseBehaviour>()->hitpoint = 20;
     ASSERT_TRUE(until([&] { return b.flow()->waveActive; }, 60));
-    ASSERT_TRUE(until([&] {
-        for (GameObject* m : b.engine().findAllWithTag("Minion"))
-            if (m->name() == firstKind)
-                return true;
-        return false;
-    }, 30)) << "the mercenary never reached brann's lane";
+    ASSERT_TRUE(until(
+        [&] {
+            for (GameObject* m : b.engine().findAllWithTag("Minion"))
+                if (m->name() == firstKind)
+                    return true;
+            return false;
+        },
+        30))
+        << "the mercenary never reached brann's lane";
     ASSERT_TRUE(until([&] { return a.shown(kEndScreen) && b.shown(kEndScreen); }, 90));
     EXPECT_EQ(a.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Victory!");
     EXPECT_EQ(b.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Defeat");
@@ -213,12 +215,15 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
         EXPECT_EQ(g->settings().getInt("matchRecorded"), 1);
         EXPECT_EQ(g->engine().clock().timeScale, 0.0f);
     }
-    EXPECT_TRUE(a.object(std::string(kEndScreen) + "/ContinueBtn").getComponent<Button>()->interactable);
-    EXPECT_FALSE(b.object(std::string(kEndScreen) + "/ContinueBtn").getComponent<Button>()->interactable);
+    EXPECT_TRUE(
+        a.object(std::string(kEndScreen) + "/ContinueBtn").getComponent<Button>()->interactable);
+    EXPECT_FALSE(
+        b.object(std::string(kEndScreen) + "/ContinueBtn").getComponent<Button>()->interactable);
 
     // The server moved the ratings once: the winner up by 5, the loser not below 0.
     ASSERT_TRUE(until([&] { return ratings("HS_MULTI_NORMAL").size() == 2; }));
-    EXPECT_EQ(ratings("HS_MULTI_NORMAL"), (std::map<std::string, int64_t>{{"alba", 5}, {"brann", 0}}));
+    EXPECT_EQ(ratings("HS_MULTI_NORMAL"),
+              (std::map<std::string, int64_t>{{"alba", 5}, {"brann", 0}}));
     leaveEndScreen(a);
     leaveEndScreen(b);
     for (Game* g : {&a, &b})
@@ -333,8 +338,7 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
         << "1000 diamonds buy the Orcs";
     a.tap(buy);
     ASSERT_TRUE(until([&] { return a.settings().getInt("OrcOwned") == 1; }));
-    ASSERT_TRUE(until([&] { return a.text(buy + "/Label") == "Owned"; }))
-        << a.text(buy + "/Label");
+    ASSERT_TRUE(until([&] { return a.text(buy + "/Label") == "Owned"; })) << a.text(buy + "/Label");
     a.run("key Escape");
     a.tap(std::string(kMenu) + "/Buttons/PlayButton");
     a.tap(std::string(kWindows) + "/PlayGameMenu/SinglePlayerButton");
@@ -415,9 +419,9 @@ TEST_F(OnlineMatchTest, AnOpponentSendingGarbageChangesNothingItShouldNot) {
     ASSERT_TRUE(until([&] { return a.panel("NetworthCount") == "77"; }));
     EXPECT_EQ(a.panel("TeamText"), "Undead");
     EXPECT_FALSE(a.network()->matchFinished);
-    for (const char* value : {"MinionsLeftCount", "NetworthCount", "WorkerCountCount",
-                              "IncomeCount", "KingHPText", "KingDamageText", "KingHPRegText",
-                              "MercenariesLeftCount"})
+    for (const char* value :
+         {"MinionsLeftCount", "NetworthCount", "WorkerCountCount", "IncomeCount", "KingHPText",
+          "KingDamageText", "KingHPRegText", "MercenariesLeftCount"})
         EXPECT_LE(a.panel(value).size(), 24u) << value;
     EXPECT_LE(a.gatherer()->sendList.size(), 12u * 200u);
     const std::string log = a.text(std::string(kChat) + "/ChatWindow/ChatLog");
