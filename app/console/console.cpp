@@ -250,6 +250,14 @@ Json Console::command(std::string_view name, std::string_view rest) {
         tap(screenPoint(unquote(rest)));
         return ok;
     }
+    if (name == "where") {
+        // where PATH: the canvas point a tap-object on PATH would press, so that a driver of a
+        // real window (mouse events from outside the game) can aim where the console aims.
+        if (rest.empty())
+            throw CommandError("where: expected a PATH");
+        const glm::vec2 at = screenPoint(unquote(rest));
+        return {{"value", {std::round(at.x * 100) / 100, std::round(at.y * 100) / 100}}};
+    }
     if (name == "drag") {
         auto w = args(4, 5);
         int frames = w.size() == 5 ? integer(w[4], "FRAMES") : 10;

@@ -11,7 +11,8 @@ namespace kw {
 // Commands (coordinates in the 1920x1080 reference canvas, origin bottom left):
 //   seed N | scene NAME|INDEX | step FRAMES | advance SECONDS
 //   wait PATH.Component.field JSON SECONDS (frames until the field reads JSON, at most SECONDS)
-//   tap X Y | tap-object PATH | drag X1 Y1 X2 Y2 [FRAMES] | drag-object FROM TO
+//   tap X Y | tap-object PATH | where PATH (the canvas point tap-object PATH would press)
+//   drag X1 Y1 X2 Y2 [FRAMES] | drag-object FROM TO
 //   swipe up|down|left|right | key NAME | type PATH "TEXT"
 //   get PATH.Component.field | set PATH.Component.field JSON
 //   call PATH.Component.Operation [JSON-ARRAY-OF-ARGUMENTS] | find-tag TAG | dump [PATH]

@@ -220,6 +220,26 @@ TEST_F(ConsoleTest, TapObjectAimsWhereTheCameraShowsTheObject) {
         << "an object behind the camera cannot be tapped";
 }
 
+TEST_F(ConsoleTest, WhereAnswersThePointATapWouldPressAndRunsNoFrame) {
+    run("scene First");
+    const Json before = run("get /Field/Walker.Transform.position");
+    EXPECT_EQ(run("where /Main UI/Faster"), (Json{{"value", {200, 140}}}))
+        << "the centre of the widget's rectangle, in canvas points from the bottom left";
+    EXPECT_EQ(run("get /Field/Walker.Transform.position"), before)
+        << "no frame ran, so the walker did not move";
+    const Json point = run("where Crate");
+    ASSERT_TRUE(point.contains("value")) << point.dump();
+    run("tap-object Crate");
+    const glm::vec2 tapped = runtime->engine().input().pointerPosition();
+    EXPECT_NEAR(point["value"][0].get<double>(), tapped.x, 0.01) << "where tap-object presses";
+    EXPECT_NEAR(point["value"][1].get<double>(), tapped.y, 0.01);
+
+    run("set Crate.Transform.position [0, 10, -40]");
+    EXPECT_NE(errorOf("where Crate").find("is not on the screen"), std::string::npos);
+    EXPECT_NE(errorOf("where").find("expected a PATH"), std::string::npos);
+    EXPECT_NE(errorOf("where /Nowhere").find("no object '/Nowhere'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kw
 
