@@ -349,6 +349,31 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
     EXPECT_EQ(a.flow()->currentTeam, "Orc");
 }
 
+TEST_F(OnlineMatchTest, AServerThatGoesAwayIsShownAndTheMenuStaysUsableUntilItIsBack) {
+    Game& a = newGame("alba");
+    registerAndLogIn(a);
+    auto accountLine = [&] { return a.menu()->accountName->text; };
+    stopServer();
+    ASSERT_TRUE(until([&] { return accountLine() == "Lost connection"; }));
+    a.tap(std::string(kMenu) + "/Buttons/PlayButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/MultiplayerButton");
+    EXPECT_EQ(a.failMessage(), "No internet connection found");
+    EXPECT_FALSE(a.shown(std::string(kWindows) + "/MultiplayerMenu"));
+    a.tap(std::string(kMenu) + "/FailLayer/FailWindow/Panel/CloseButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/SinglePlayerButton");
+    ASSERT_TRUE(until([&] { return a.inMatchScene(); })) << "offline play goes on";
+    a.run("scene StartScene");
+    EXPECT_TRUE(a.shown(std::string(kWindows) + "/LoginMenu"))
+        << "without the server the menu opens on the login window";
+
+    startServer();
+    ASSERT_TRUE(until([&] { return a.network()->backend->available(); }));
+    logIn(a);
+    a.tap(std::string(kMenu) + "/Buttons/PlayButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/MultiplayerButton");
+    EXPECT_TRUE(a.shown(std::string(kWindows) + "/MultiplayerMenu")) << a.failMessage();
+}
+
 // An opponent that speaks the protocols by hand and sends what no game would: whatever it
 // sends, the game keeps playing, shows bounded figures, and its result moves only by the
 // server's rules.
