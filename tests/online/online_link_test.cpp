@@ -527,7 +527,7 @@ TEST_F(OnlineMenuTest, ASessionThatNeverBecomesReadyLeavesAFreshSessionAndTheOnl
 }
 
 TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
-    network().ChallengeID("challenge-9");
+    network().ChallengeID("challenge-10");  // a later invitation, not the one accepted
     backend.clearSent();
     ChallengeStartedMessage started;
     started.challengeId = "challenge-9";
@@ -541,6 +541,7 @@ TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
     EXPECT_EQ(request["matchGroup"], "challenge-9");
     EXPECT_EQ(request["matchShortCode"], "hardmatch");
     EXPECT_EQ(request["skill"], 2);
+    EXPECT_EQ(network().ChallengeID(), "challenge-9");
 
     network().challengeStarted = false;
     backend.answerNext("matchmaking",
