@@ -286,28 +286,24 @@ void DataGatherer::GameOver(bool won) {
     BackendClient* backend = n ? n->backend : nullptr;
     if (!backend)
         return;
-    const std::string challenge = n->ChallengeID();
-    backend->logEvent("leaveChallenge", {{"challengeId", challenge}},
-                      [](const BackendResponse& answer) {
-                          if (answer.hasErrors())
-                              log::info("problem leaving challenge {}", answer.errorsText);
-                          else
-                              log::info("challenge left succesfully");
-                      });
-    backend->logEvent("endChallenge", {{"challengeId", challenge}},
-                      [](const BackendResponse& answer) {
-                          if (answer.hasErrors())
-                              log::info("{} problem ending challenge", answer.errorsText);
-                          else
-                              log::info("Challenge ended");
-                      });
-    backend->logEvent("leaveMatch", {{"playerid", n->playerID}, {"matchid", n->matchID}},
-                      [](const BackendResponse& answer) {
-                          if (answer.hasErrors())
-                              log::info("Problems leaving match {}", answer.errorsText);
-                          else
-                              log::info("Left Match");
-                      });
+    // Each answer is only logged: the result is recorded whatever becomes of these.
+    auto leave = [backend](const char* eventKey, EventAttributes attributes, std::string done,
+                           std::string failed) {
+        backend->logEvent(
+            eventKey, attributes,
+            [done = std::move(done), failed = std::move(failed)](const BackendResponse& answer) {
+                if (answer.hasErrors())
+                    log::info("{} {}", failed, answer.errorsText);
+                else
+                    log::info("{}", done);
+            });
+    };
+    leave("leaveChallenge", {{"challengeId", n->ChallengeID()}}, "challenge left succesfully",
+          "problem leaving challenge");
+    leave("endChallenge", {{"challengeId", n->ChallengeID()}}, "Challenge ended",
+          "problem ending challenge");
+    leave("leaveMatch", {{"playerid", n->playerID}, {"matchid", n->matchID}}, "Left Match",
+          "Problems leaving match");
 }
 
 void DataGatherer::fillEndScreen(bool won) {

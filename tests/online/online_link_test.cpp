@@ -26,10 +26,13 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
+#include "tests/menus/start_menu_fixture.h"
 #include "units/base_behaviour.h"
 
 namespace kw::test {
 namespace {
+
+using menu::findBelow;
 
 constexpr int kMe = 1;
 constexpr int kOpponent = 2;
@@ -107,7 +110,7 @@ protected:
     std::string text(const std::string& path) { return object(path).getComponent<Text>()->text; }
     // A figure of the opponent panel, wherever the panel's layout puts it.
     std::string panel(const std::string& name) {
-        GameObject* figure = menu::findBelow(object(kPanel), name);
+        GameObject* figure = findBelow(object(kPanel), name);
         if (!figure)
             throw std::runtime_error("no figure " + name);
         return figure->getComponent<Text>()->text;
@@ -459,6 +462,106 @@ TEST_F(OnlineLinkTest, AReceivedLineNamesTheSeatItCameFromAndStaysOneLine) {
         << "a line stamped with another seat is not shown";
     EXPECT_EQ(chatTime(9, 5, 7), "9.5.7");
     EXPECT_EQ(chatTime(23, 59, 0), "23.59.0");
+}
+
+// The start scene's side of a session: the search window waits for the relay, which either
+// opens the match or sends the player back to a usable online menu.
+class OnlineMenuTest : public StartMenuTest {
+protected:
+    void SetUp() override {
+        open(Server::Reachable);
+        backend.addAccount("alba", "pw");
+        ui().network->playerName = "alba";
+        ui().network->playerID = "id-alba";
+        relay = &installRelay();
+    }
+    FakeRelaySession& installRelay() {
+        auto fake = std::make_unique<FakeRelaySession>();
+        FakeRelaySession& kept = *fake;
+        engine()
+            .find("NetworkManager")
+            ->getComponent<RelaySessionComponent>()
+            ->useSession(std::move(fake));
+        return kept;
+    }
+    NetworkScript& network() {
+        return *engine().find("NetworkManager")->getComponent<NetworkScript>();
+    }
+    void matchFoundWhileSearching() {
+        ui().FindNormalMatch();
+        MatchFoundMessage m = matchFound();
+        m.participants = {{"id-alba", "alba", kMe}, {"id-brann", "brann", kOpponent}};
+        backend.push(m);
+        engine().step();
+        ASSERT_TRUE(relay->connected());
+    }
+    FakeRelaySession* relay = nullptr;
+};
+
+TEST_F(OnlineMenuTest, AReadySessionRecordsTheMatchAsStartedAndOpensTheMatchScene) {
+    matchFoundWhileSearching();
+    EXPECT_TRUE(shown("FindingMatch")) << "the search window stays until the session is ready";
+    EXPECT_EQ(engine().settings().getInt("matchRecorded"), 0);
+    relay->injectReady(true);
+    ASSERT_TRUE(run("wait NetworkManager.NetworkScript.multiplayer true 1").contains("value"));
+    EXPECT_EQ(engine().settings().getInt("matchRecorded"), 2);
+    for (int i = 0; i < 600 && engine().activeScene().name() != "GameScene"; ++i)
+        engine().step();
+    EXPECT_EQ(engine().activeScene().name(), "GameScene");
+}
+
+TEST_F(OnlineMenuTest, ASessionThatNeverBecomesReadyLeavesAFreshSessionAndTheOnlineMenu) {
+    matchFoundWhileSearching();
+    relay->injectReady(false);
+    engine().step();
+    EXPECT_EQ(failMessage(), "Problem starting match, please try again.");
+    EXPECT_FALSE(shown("FindingMatch"));
+    EXPECT_TRUE(shown("MultiplayerMenu"));
+    engine().step();
+    EXPECT_FALSE(network().sessionStarted) << "a fresh \"NetworkManager\" takes the next match";
+    EXPECT_EQ(network().playerName, "alba");
+    EXPECT_EQ(engine().settings().getInt("matchRecorded"), 0);
+    relay = &installRelay();
+    matchFoundWhileSearching();
+    EXPECT_TRUE(network().sessionStarted);
+}
+
+TEST_F(OnlineMenuTest, CancellingAfterAMatchWasFoundGivesUpItsSessionForTheNextSearch) {
+    matchFoundWhileSearching();
+    ui().CancelSearch();
+    engine().step();
+    EXPECT_FALSE(network().sessionStarted);
+    EXPECT_EQ(network().playerID, "id-alba");
+    EXPECT_TRUE(shown("MultiplayerMenu"));
+    relay = &installRelay();
+    matchFoundWhileSearching();
+    EXPECT_TRUE(network().sessionStarted) << "the next match found is taken";
+}
+
+TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
+    network().ChallengeID("challenge-10");  // a later invitation, not the one accepted
+    backend.clearSent();
+    ChallengeStartedMessage started;
+    started.challengeId = "challenge-9";
+    started.message = "1.4";
+    backend.push(started);
+    backend.push(started);
+    engine().step();
+    const auto searches = backend.sent("matchmaking");
+    ASSERT_EQ(searches.size(), 1u) << "a second start message is ignored";
+    const Json request = Json::parse(searches[0].jsonText);
+    EXPECT_EQ(request["matchGroup"], "challenge-9");
+    EXPECT_EQ(request["matchShortCode"], "hardmatch");
+    EXPECT_EQ(request["skill"], 2);
+    EXPECT_EQ(network().ChallengeID(), "challenge-9");
+
+    network().challengeStarted = false;
+    backend.answerNext("matchmaking",
+                       R"({"answer":"matchmaking","error":{"matchGroup":"NOT_ALLOWED"}})");
+    backend.push(started);
+    engine().step();
+    engine().step();
+    EXPECT_EQ(failMessage(), "Problem starting match, please try again.");
 }
 
 }  // namespace

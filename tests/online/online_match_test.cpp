@@ -193,9 +193,12 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     EXPECT_NE(logA.find("<b><color=black>Me</color></b>"), std::string::npos) << logA;
     EXPECT_EQ(toA[kOpChat], 0) << "the relay does not echo the sender's own line";
 
-    // Brann's King falls in the first wave.
+    // Brann's King falls in the first wave. Both build phases are cut short, as if their
+    // countdowns had run out: the test has seen them run.
     b.object("King").getComponent<BaseBehaviour>()->hitpoint = 20;
-    ASSERT_TRUE(until([&] { return b.flow()->waveActive; }, 60));
+    a.flow()->BuildingTime(0.1f);
+    b.flow()->BuildingTime(0.1f);
+    ASSERT_TRUE(until([&] { return a.flow()->waveActive && b.flow()->waveActive; }));
     ASSERT_TRUE(until(
         [&] {
             for (GameObject* m : b.engine().findAllWithTag("Minion"))
@@ -347,6 +350,31 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
     EXPECT_TRUE(a.object(setup + "/TeamChooser/Orcs").getComponent<Button>()->interactable);
     a.tap(setup + "/TeamChooser/Orcs");
     EXPECT_EQ(a.flow()->currentTeam, "Orc");
+}
+
+TEST_F(OnlineMatchTest, AServerThatGoesAwayIsShownAndTheMenuStaysUsableUntilItIsBack) {
+    Game& a = newGame("alba");
+    registerAndLogIn(a);
+    auto accountLine = [&] { return a.menu()->accountName->text; };
+    stopServer();
+    ASSERT_TRUE(until([&] { return accountLine() == "Lost connection"; }));
+    a.tap(std::string(kMenu) + "/Buttons/PlayButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/MultiplayerButton");
+    EXPECT_EQ(a.failMessage(), "No internet connection found");
+    EXPECT_FALSE(a.shown(std::string(kWindows) + "/MultiplayerMenu"));
+    a.tap(std::string(kMenu) + "/FailLayer/FailWindow/Panel/CloseButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/SinglePlayerButton");
+    ASSERT_TRUE(until([&] { return a.inMatchScene(); })) << "offline play goes on";
+    a.run("scene StartScene");
+    EXPECT_TRUE(a.shown(std::string(kWindows) + "/LoginMenu"))
+        << "without the server the menu opens on the login window";
+
+    startServer();
+    ASSERT_TRUE(until([&] { return a.network()->backend->available(); }));
+    logIn(a);
+    a.tap(std::string(kMenu) + "/Buttons/PlayButton");
+    a.tap(std::string(kWindows) + "/PlayGameMenu/MultiplayerButton");
+    EXPECT_TRUE(a.shown(std::string(kWindows) + "/MultiplayerMenu")) << a.failMessage();
 }
 
 // An opponent that speaks the protocols by hand and sends what no game would: whatever it

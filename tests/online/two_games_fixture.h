@@ -35,6 +35,13 @@
 namespace kw::test {
 
 inline constexpr const char* kMenu = "/Main UI/StartGameMenu";
+// The limits below guard against a hang, not against slowness: sanitized builds run the games
+// several times slower, so they get that much longer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kSlowdown = 10;
+#else
+inline constexpr double kSlowdown = 1;
+#endif
 inline constexpr const char* kWindows = "/Main UI/StartGameMenu/MenuWindows";
 
 // One player's game: the runtime a player's program would run, driven through its console as
@@ -129,10 +136,18 @@ protected:
         // The games run faster than the wall clock here, so their packets come faster too.
         config_.relayRate = 100000;
         config_.relayBurst = 200000;
+        startServer();
+    }
+    // The server stops as a crash or a lost network would take it away from the games...
+    void stopServer() { server_.reset(); }
+    // ... and comes back on the same ports and database.
+    void startServer() {
         auto offset = offset_;
         server_ = std::make_unique<server::KingswardServer>(
             config_, [offset] { return server::systemClockMs() + offset->load(); });
         server_->start();
+        config_.port = server_->port();
+        config_.relayPort = server_->relayPort();
     }
     void TearDown() override {
         games_.clear();
@@ -157,7 +172,8 @@ protected:
     // Runs a frame of every game in turn until `done` holds; false when `seconds` of wall time
     // pass first.
     bool until(const std::function<bool()>& done, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kSlowdown);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
