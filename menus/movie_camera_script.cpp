@@ -7,6 +7,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/pointer_router.h"
 #include "platform/ui/widget_rect.h"
 
 namespace kw {
@@ -43,6 +44,13 @@ void MovieCameraScript::lookUp() {
 
 void MovieCameraScript::update() {
     const InputState& input = engine().input();
+    // While a text field is being typed into (the match chat), its letters are text, not
+    // camera keys.
+    const PointerRouter* router = engine().system<PointerRouter>();
+    if (router && router->focusedField()) {
+        followFlight();
+        return;
+    }
     if (input.keyHeld("I") && !clickedOnce) {
         log::info("filming camera x {}", transform().position().x);
         clickedOnce = true;
@@ -56,6 +64,10 @@ void MovieCameraScript::update() {
     }
     if (input.keyHeld("R"))
         clickedOnce = false;
+    followFlight();
+}
+
+void MovieCameraScript::followFlight() {
     glm::vec3 d = transform().position() - battlepos;
     if (glm::dot(d, d) < 1e-10f && !clickedOnce && !clickedtwice) {
         clickedOnce = true;

@@ -15,7 +15,7 @@ class WidgetRect;
 // Sits on the filming camera. I switches to it (the interface's resource panel and build
 // overlay move out of view), O and U start its two flights ("move", "move2" of its animator),
 // R re-arms I. When a flight brings it onto the build screen's position with neither latch set,
-// it hands back to the main camera once.
+// it hands back to the main camera once. Keys typed into a focused text field are not camera keys.
 class MovieCameraScript : public Component {
 public:
     glm::vec3 battlepos{113.0f, 90.0f, 155.0f};
@@ -31,6 +31,8 @@ public:
 
 private:
     void lookUp();
+    // Hands back to the main camera once when a flight reaches the build screen.
+    void followFlight();
 
     Ref<Camera> filmingCamera;
     Ref<Camera> mainCamera;

@@ -13,6 +13,8 @@
 #include "menus/transition_handler.h"
 #include "platform/anim/animator.h"
 #include "platform/core/camera.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/widget_rect.h"
 
 namespace kw {
@@ -313,6 +315,29 @@ TEST_F(RuntimeTest, TheFilmingCameraTakesOverOnIAndHandsBackOnceItsFlightReaches
     EXPECT_EQ(panel.screenRect(), panelRect) << "the panel is back where it was";
     engine().advance(1);
     EXPECT_FALSE(script.isEnabled) << "it hands back once";
+}
+
+TEST_F(RuntimeTest, KeysTypedIntoTheChatAreNotCameraKeys) {
+    console = std::make_unique<Console>(*runtime);
+    ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
+    auto& script = *object("/Movie Camera").getComponent<MovieCameraScript>();
+    auto& flight = *object("/Movie Camera").getComponent<Animator>();
+    object("/Main UI/ChatPanel/ChatWindow").setActive(true);
+    auto* input = object("/Main UI/ChatPanel/ChatWindow/MessageInput").getComponent<TextField>();
+    ASSERT_NE(input, nullptr);
+    runtime->pointer().setFocus(input);
+
+    for (const char* key : {"I", "O", "U"})
+        ASSERT_EQ(console->execute(fmt::format("key {}", key)), (Json{{"ok", true}}));
+    EXPECT_EQ(runtime->pointer().focusedField(), input) << "the field kept the keyboard";
+    EXPECT_FALSE(script.isEnabled) << "an I in a chat line does not switch to the filming camera";
+    EXPECT_EQ(Camera::main(engine()), object("/Main Camera").getComponent<Camera>());
+    EXPECT_FALSE(flight.getBool("move"));
+    EXPECT_FALSE(flight.getBool("move2"));
+
+    runtime->pointer().setFocus(nullptr);
+    ASSERT_EQ(console->execute("key I"), (Json{{"ok", true}}));
+    EXPECT_TRUE(script.isEnabled) << "with no field focused, I is the camera key again";
 }
 
 }  // namespace
