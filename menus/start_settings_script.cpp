@@ -97,6 +97,10 @@ void StartSettingsScript::start() {
 
 Routine StartSettingsScript::SwitchWindows() {
     show(welcomeWindow, true);
+    // The match's difficulty is already set, and the welcome has no panel of its own: the
+    // difficulty chooser would show through it.
+    if (GameObject* difficulties = gameObject().child(0))
+        difficulties->setActive(false);
     const float difficulty = network ? network->Difficulty() : kDifficultyNormal;
     if (Text* text = difficultyText.get()) {
         if (difficulty == kDifficultyNormal) {

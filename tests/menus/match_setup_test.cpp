@@ -152,6 +152,8 @@ TEST_F(MatchSetupTest, OnlineTheWelcomeNamesBothPlayersHoldsGameTimeThenOpensThe
         ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
         const std::string welcome = std::string(kSetup) + "/WelcomeWindow";
         EXPECT_TRUE(object(welcome).activeSelf());
+        EXPECT_FALSE(object(chooser("Normal")).activeInHierarchy())
+            << "the difficulty chooser does not show through the welcome";
         EXPECT_EQ(textOf(welcome + "/Player"), "Ann");
         EXPECT_EQ(textOf(welcome + "/Opponent"), "Bob");
         EXPECT_EQ(textOf(welcome + "/Difficulty"), c.text);
