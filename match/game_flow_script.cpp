@@ -494,11 +494,15 @@ Routine GameFlowScript::InfiniteWaveText() {
     }
 }
 
+bool GameFlowScript::waitingForOpponentsState() const {
+    return online() && !(dataGatherer && dataGatherer->packetReceived);
+}
+
 Routine GameFlowScript::CameraMovements() {
     for (;;) {
         const bool single = !online();
         const bool setupOpen = mainUI && mainUI->findChild("StartGameMenu");
-        const bool waitingForOpponent = !single && !(dataGatherer && dataGatherer->packetReceived);
+        const bool waitingForOpponent = waitingForOpponentsState();
         if (!cameraAt(buildCameraPos) || waitingForOpponent || setupOpen) {
             if (buildOverlayAnimation)
                 buildOverlayAnimation->setBool("Buildmode", false);
@@ -554,7 +558,11 @@ Routine GameFlowScript::CameraMovements() {
 
         cameraMoveTime -= deltaTime();
         nextWaveSwipe = false;
-        co_await waitUntil([this] { return cameraMoveTime > 0; });
+        // The opponent's first state may come after the camera has settled: it wakes the
+        // routine too, or the build overlay would stay hidden until the next camera move.
+        co_await waitUntil([this, waitingForOpponent] {
+            return cameraMoveTime > 0 || waitingForOpponentsState() != waitingForOpponent;
+        });
     }
 }
 

@@ -145,6 +145,8 @@ public:
 
 private:
     bool online() const;
+    // Online, before the opponent's first lane state: building stays closed.
+    bool waitingForOpponentsState() const;
     bool cameraAt(glm::vec3 position) const;
     void push(const std::string& text);
     void sendReady();

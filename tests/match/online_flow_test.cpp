@@ -116,6 +116,20 @@ TEST_F(OnlineFlowTest, BuildingWaitsForTheOpponentsFirstStateAndTheNextWaveButto
     EXPECT_FALSE(animator("/Main UI/NextWaveBtn").getBool("Activate"));
 }
 
+TEST_F(OnlineFlowTest, TheOpponentsFirstStateOpensBuildingEvenWhenTheCameraHasLongStoodStill) {
+    // The opponent's first lane state can come after the camera's last move has settled (both
+    // picked their team at the same moment, and its state was on the way): the cards still come.
+    opponentReady();
+    startMatch();
+    engine().advance(2);
+    ASSERT_FALSE(animator("/Main UI/Build Overlay").getBool("Buildmode"));
+    ASSERT_LE(flow().cameraMoveTime, 0.0f) << "the camera has settled";
+    gatherer().packetReceived = true;
+    engine().step();
+    EXPECT_TRUE(animator("/Main UI/Build Overlay").getBool("Buildmode"));
+    EXPECT_GT(flow().buildingTime, 20.0f) << "within the first build phase";
+}
+
 TEST_F(OnlineFlowTest, NothingIsSentWithoutASessionOrAnOpponent) {
     Ref<RelaySessionComponent> session = network().relaySession;
     network().relaySession = nullptr;
