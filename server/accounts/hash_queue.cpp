@@ -1,4 +1,4 @@
-// Two rounds of turns, by address then by connection, over bounded per-connection queues.
+// Turns by address, then by the least served connection, over bounded per-connection queues.
 #include "server/accounts/hash_queue.h"
 
 #include <algorithm>
@@ -95,8 +95,16 @@ void HashQueue::pump() {
         std::string sourceName = turn_.front();
         turn_.pop_front();
         Source& s = sources_.at(sourceName);
-        uint64_t id = s.turn.front();
-        s.turn.pop_front();
+        // The connection served least so far, the longest waiting of those on a tie: one that
+        // just arrived is not kept behind a round of connections that have had many turns.
+        auto pick = s.turn.begin();
+        for (auto it = s.turn.begin(); it != s.turn.end(); ++it) {
+            if (served_[*it] < served_[*pick])
+                pick = it;
+        }
+        uint64_t id = *pick;
+        s.turn.erase(pick);
+        ++served_[id];
         Connection& c = connections_.at(id);
         Job job = std::move(c.jobs.front());
         c.jobs.pop_front();
@@ -130,6 +138,7 @@ void HashQueue::finished(uint64_t connection) {
 }
 
 void HashQueue::forget(uint64_t connection) {
+    served_.erase(connection);
     auto it = connections_.find(connection);
     if (it == connections_.end())
         return;

@@ -1,7 +1,8 @@
 // The queue in front of the password-hash pool. It runs on the request loop and hands the pool
 // at most one job per pool thread, taking the waiting jobs in turn by source address and, within
-// an address, by connection, so that a flood of logins from one place delays an honest login by
-// one job per busy sender at most. It is bounded: a connection holds only so many jobs, and when
+// an address, from the connection that has had the fewest hashes so far, so that a flood of
+// logins from other addresses delays an honest login by one job per busy address at most, and
+// one from the same address by about one job. It is bounded: a connection holds only so many jobs, and when
 // the whole queue is full a newcomer takes the place of the newest job of the sender with the
 // most waiting, or is turned away when it is that sender itself.
 #pragma once
@@ -64,6 +65,8 @@ private:
     std::size_t running_ = 0;
     bool pumping_ = false;
     std::unordered_map<uint64_t, Connection> connections_;
+    // Hashes each open connection has been handed, kept while it is open.
+    std::unordered_map<uint64_t, uint64_t> served_;
     std::unordered_map<std::string, Source> sources_;
     std::list<std::string> turn_;  // sources with waiting jobs, next one first
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

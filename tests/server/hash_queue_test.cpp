@@ -36,17 +36,25 @@ protected:
     std::vector<std::function<void()>> running;
 };
 
-TEST_F(HashQueueTest, ConnectionsOfOneAddressTakeTurns) {
+TEST_F(HashQueueTest, WithinAnAddressTheConnectionServedLeastGoesFirst) {
     HashQueue q(1, 100, 10);
     for (int i = 0; i < 5; ++i)
         q.submit(1, "10.0.0.1", job("flood" + std::to_string(i)));
+    finish();
+    finish();  // the flood has had two hashes when the honest login comes
     q.submit(2, "10.0.0.1", job("honest"));
-    finishAll();
-    finishAll();
-    ASSERT_GE(started.size(), 3u);
-    EXPECT_EQ(started[0], "flood0");
-    EXPECT_EQ(started[1], "flood1") << "flood1 was already waiting alone when honest came";
-    EXPECT_EQ(started[2], "honest");
+    finish();
+    ASSERT_EQ(started.size(), 4u);
+    EXPECT_EQ(started[3], "honest") << "next after the running job, not after the flood";
+
+    // It keeps the turn until it has had as many hashes as the flood; then they alternate,
+    // the one that waited longer first.
+    for (int i = 2; i <= 4; ++i)
+        q.submit(2, "10.0.0.1", job("honest" + std::to_string(i)));
+    while (!running.empty())
+        finish();
+    EXPECT_EQ(started, (std::vector<std::string>{"flood0", "flood1", "flood2", "honest", "honest2",
+                                                 "honest3", "flood3", "honest4", "flood4"}));
 }
 
 TEST_F(HashQueueTest, AddressesTakeTurnsBeforeConnections) {
@@ -57,12 +65,13 @@ TEST_F(HashQueueTest, AddressesTakeTurnsBeforeConnections) {
         q.submit(c, "10.0.0.1", job("storm" + std::to_string(c) + "b"));
     }
     q.submit(9, "10.0.0.2", job("honest"));
-    // The first storm job was running already and its address had the next turn; then the
-    // other address, ahead of the six storm jobs still waiting.
+    // The first storm job was running already and its address had the next turn, which goes
+    // to a connection not served yet; then the other address, ahead of the storm jobs still
+    // waiting.
     finish();
     finish();
     ASSERT_EQ(started.size(), 3u);
-    EXPECT_EQ(started[1], "storm1b");
+    EXPECT_EQ(started[1], "storm2a");
     EXPECT_EQ(started[2], "honest");
     finishAll();
     finishAll();
