@@ -62,6 +62,8 @@ public:
         send();
     }
     void stop() { stopped_ = true; }
+    // The first refusal this player got, if any.
+    const std::string& firstRefusal() const { return firstRefusal_; }
 
 private:
     void send() {
@@ -79,8 +81,11 @@ private:
                                         self->buffer_.size());
                 bool refused = answer.find("\"error\"") != std::string_view::npos;
                 self->buffer_.consume(self->buffer_.size());
-                if (refused)
+                if (refused) {
                     ++self->refused_;
+                    if (self->firstRefusal_.empty())
+                        self->firstRefusal_ = std::string(answer);
+                }
                 if (self->measuring_) {
                     self->latencies_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                    Clock::now() - self->sentAt_)
@@ -99,6 +104,7 @@ private:
     std::atomic<bool>& measuring_;
     std::vector<int64_t>& latencies_;
     std::atomic<int64_t>& refused_;
+    std::string firstRefusal_;
     Clock::time_point sentAt_;
     beast::flat_buffer buffer_;
     bool stopped_ = false;
@@ -124,11 +130,15 @@ void BM_CustomEvents(benchmark::State& state) {
     config.maxConnectionsPerAddress = 0;  // every client is on loopback
 
     for (auto _ : state) {
-        // The server's clock runs a billion times faster than the wall clock, so that the
-        // players' sessions hold the game time of every score they post.
+        // The server's clock runs a billion times faster than the wall clock (a microsecond is
+        // a thousand seconds to it), so that the players' sessions hold the game time of every
+        // score they post.
         int64_t t0 = kw::server::systemClockMs();
-        kw::server::KingswardServer server(
-            config, [t0] { return t0 + (kw::server::systemClockMs() - t0) * 1'000'000'000; });
+        auto began = Clock::now();
+        kw::server::KingswardServer server(config, [t0, began] {
+            auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
+            return t0 + us.count() * 1'000'000;
+        });
         server.start();
         std::atomic<bool> measuring{false};
         std::atomic<int64_t> refused{0};
@@ -170,9 +180,10 @@ void BM_CustomEvents(benchmark::State& state) {
                 std::string name = fmt::format("login{}", c);
                 std::vector<std::string> script{
                     Json{{"request", "register"}, {"userName", name}, {"password", "pw"}}.dump()};
-                std::string login =
-                    Json{{"request", "authenticate"}, {"userName", name}, {"password", "pw"}}
-                        .dump();
+                std::string login = Json{
+                    {"request", "authenticate"},
+                    {"userName", name},
+                    {"password", "pw"}}.dump();
                 logins.push_back(std::make_shared<Looper>(
                     *ios[c % kClientThreads], script, [login](std::size_t) { return login; },
                     measuring, latencies[kClients + c], refused));
@@ -230,8 +241,17 @@ void BM_CustomEvents(benchmark::State& state) {
         if (mode == kReadDuringLogins) {
             state.counters["logins_per_s"] = static_cast<double>(loginCount) / seconds;
         }
-        if (refused > 0)
-            state.SkipWithError(fmt::format("{} requests were refused", refused.load()).c_str());
+        if (refused > 0) {
+            std::string first;
+            for (const auto& l : loopers)
+                if (first.empty())
+                    first = l->firstRefusal();
+            for (const auto& l : logins)
+                if (first.empty())
+                    first = l->firstRefusal();
+            state.SkipWithError(
+                fmt::format("{} requests were refused, first {}", refused.load(), first).c_str());
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -2,9 +2,9 @@
 // at most one job per pool thread, taking the waiting jobs in turn by source address and, within
 // an address, from the connection that has had the fewest hashes so far, so that a flood of
 // logins from other addresses delays an honest login by one job per busy address at most, and
-// one from the same address by about one job. It is bounded: a connection holds only so many jobs, and when
-// the whole queue is full a newcomer takes the place of the newest job of the sender with the
-// most waiting, or is turned away when it is that sender itself.
+// one from the same address by about one job. It is bounded: a connection holds only so many jobs,
+// and when the whole queue is full a newcomer takes the place of the newest job of the sender with
+// the most waiting, or is turned away when it is that sender itself.
 #pragma once
 
 #include <cstddef>
