@@ -106,8 +106,11 @@ std::pair<std::string_view, Json> splitValue(std::string_view rest, bool valueRe
         if (std::count(text.begin(), text.end(), '.') < 2)
             continue;
         Json value = Json::parse(rest.substr(pos + 1), nullptr, false);
-        if (!value.is_discarded())
-            return {text, value};
+        if (value.is_discarded())
+            continue;
+        if (jsonDeeperThan(value, kMaxJsonDepth))
+            throw CommandError(fmt::format("the value nests deeper than {} levels", kMaxJsonDepth));
+        return {text, std::move(value)};
     }
     if (valueRequired)
         throw CommandError("expected PATH.Component.field followed by a JSON value");
