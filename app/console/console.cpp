@@ -215,6 +215,10 @@ Json Console::command(std::string_view name, std::string_view rest) {
         double seconds = number(trim(rest.substr(space + 1)), "SECONDS");
         if (seconds < 0)
             throw CommandError("SECONDS must not be negative");
+        // A day of frames at most: beyond, the frame count would not fit and no script needs it.
+        constexpr double kMaxWaitSeconds = 86400;
+        if (!(seconds <= kMaxWaitSeconds))
+            throw CommandError(fmt::format("SECONDS must be at most {}", kMaxWaitSeconds));
         auto [text, expected] = splitValue(rest.substr(0, space), true);
         const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
         // An object that is not there yet (the next scene has not opened) is waited for; if it
