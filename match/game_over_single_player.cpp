@@ -72,6 +72,12 @@ void GameOverSinglePlayer::onEnable() {
         rewarded_ = true;
         if (data)
             recordBests(data->WaveNumber(), data->Difficulty());
+        // The back-end credits a reward only out of play it has seen: the match's best goes
+        // up first, on the same connection, so the claim that follows is credited at once.
+        if (network && network->backend && network->backend->authenticated() &&
+            engine().hasSettings()) {
+            network->SaveSingleplayerScore();
+        }
         creditDiamonds();
     }
     engine().clock().timeScale = 0;

@@ -26,7 +26,7 @@ int64_t baseDiamonds(int64_t wave) {
     return static_cast<int64_t>(std::floor(b));
 }
 
-int64_t maxDiamondsWithin(double seconds) {
+int64_t furthestWaveWithin(double seconds) {
     if (!(seconds > 0))
         return 0;
     // Invert the quadratic for a first guess, then settle on the exact furthest wave.
@@ -37,7 +37,20 @@ int64_t maxDiamondsWithin(double seconds) {
         --wave;
     while (gameTimeChecksOut(seconds, wave + 1))
         ++wave;
-    return baseDiamonds(wave) * 3;
+    return wave;
+}
+
+int64_t maxDiamondsWithin(double seconds) {
+    return baseDiamonds(furthestWaveWithin(seconds)) * 3;
+}
+
+int64_t endOfMatchDiamonds(int64_t wave, std::string_view board) {
+    float multiplier = 1.0f;
+    if (board.ends_with("_IMPOSSIBLE"))
+        multiplier = 3.0f;
+    else if (board.ends_with("_HARD"))
+        multiplier = 1.5f;
+    return static_cast<int64_t>(static_cast<float>(baseDiamonds(wave)) * multiplier);
 }
 
 std::optional<int64_t> goodPrice(std::string_view good) {

@@ -17,10 +17,16 @@ bool gameTimeChecksOut(double seconds, int64_t level);
 // Diamonds before the difficulty multiplier for dying in `wave`, computed in single precision
 // exactly as the game does.
 int64_t baseDiamonds(int64_t wave);
+// The furthest wave whose least time is below `seconds` (0 when none).
+int64_t furthestWaveWithin(double seconds);
 // The most diamonds any play could have earned in `seconds` of game time: one match on the
 // hardest difficulty (multiplier 3) reaching the furthest reachable wave. The reward grows
 // faster than the time a wave takes, so one long match beats any split into shorter ones.
 int64_t maxDiamondsWithin(double seconds);
+// The end-of-match reward of dying in `wave` on the difficulty of `board` (a single-player or an
+// online board): the base reward times 1, 1.5 or 3, rounded down in single precision as the
+// game does.
+int64_t endOfMatchDiamonds(int64_t wave, std::string_view board);
 
 // The price in diamonds of a virtual good, or nothing for an unknown good.
 std::optional<int64_t> goodPrice(std::string_view good);

@@ -129,6 +129,13 @@ void KingswardServer::stop() {
     if (!running_)
         return;
     running_ = false;
+    // The time of the sessions still open is kept before the loop stops.
+    std::promise<void> kept;
+    asio::post(requestIo_, [&] {
+        service_->shutdown();
+        kept.set_value();
+    });
+    kept.get_future().wait();
     requestIo_.stop();
     relayIo_.stop();
     if (requestThread_.joinable())

@@ -25,6 +25,22 @@ constexpr const char* kUsage = R"(usage: kingsward-server [options]
   --match-timeout SECONDS      search time before match-not-found (default 30)
   --relay-join-timeout SECONDS time both players have to join the relay (default 60)
   --request-rate N             requests a second per connection (default 50)
+  --login-timeout SECONDS      a request connection not logged in by then is closed (default 60)
+  --relay-unjoined-timeout SECONDS
+                               a relay connection that has not joined by then is closed
+                               (default 10)
+  --max-connections-per-address N
+                               connections one address may hold on each port; 0: no limit
+                               (default 32)
+  --hash-queue N               password hashes waiting at most; beyond, busy (default 64)
+  --hash-jobs-per-connection N password hashes one connection may have waiting or running
+                               (default 2)
+  --rated-match-seconds S      server time a match must last to move ratings (default 30)
+  --rated-matches-per-pair N   rating moves between the same two players in 24 hours
+                               (default 5)
+  --challenges-per-sender N    challenges one player may hold open (default 5)
+  --challenges-per-recipient N open invitations and challenges one player may be sent
+                               (default 10)
   --relay-rate N               relay packets a second per player (default 40)
   --request-cpu N              pin the request loop to core N
   --relay-cpu N                pin the relay loop to core N
@@ -78,6 +94,24 @@ int main(int argc, char** argv) {
             } else if (arg == "--relay-rate") {
                 config.relayRate = std::stod(value);
                 config.relayBurst = 2 * config.relayRate;
+            } else if (arg == "--login-timeout") {
+                config.unauthenticatedTimeoutSeconds = std::stod(value);
+            } else if (arg == "--relay-unjoined-timeout") {
+                config.unjoinedRelayTimeoutSeconds = std::stod(value);
+            } else if (arg == "--max-connections-per-address") {
+                config.maxConnectionsPerAddress = std::stoi(value);
+            } else if (arg == "--hash-queue") {
+                config.hashQueueLimit = std::stoul(value);
+            } else if (arg == "--hash-jobs-per-connection") {
+                config.hashJobsPerConnection = std::stoul(value);
+            } else if (arg == "--rated-match-seconds") {
+                config.ratedMatchMinSeconds = std::stod(value);
+            } else if (arg == "--rated-matches-per-pair") {
+                config.ratedMatchesPerPairPerDay = std::stoi(value);
+            } else if (arg == "--challenges-per-sender") {
+                config.challengesPerSender = std::stoi(value);
+            } else if (arg == "--challenges-per-recipient") {
+                config.challengesPerRecipient = std::stoi(value);
             } else if (arg == "--request-cpu") {
                 config.requestCpu = std::stoi(value);
             } else if (arg == "--relay-cpu") {

@@ -27,6 +27,24 @@ struct ServerConfig {
     int relayJoinTimeoutSeconds =
         60;  // a relay match both players have not joined by then is dropped
 
+    // Connections that never get anywhere are closed, and one address cannot hold many.
+    double unauthenticatedTimeoutSeconds = 60;  // a request connection not logged in by then
+    double unjoinedRelayTimeoutSeconds = 10;    // a relay connection that has not joined by then
+    int maxConnectionsPerAddress = 32;          // on each port; 0 for no limit
+
+    // Password hashes wait in a queue that is fair across addresses and connections.
+    std::size_t hashQueueLimit = 64;        // waiting jobs; beyond, the lightest sender wins
+    std::size_t hashJobsPerConnection = 2;  // waiting or running, per connection
+
+    // A relayed match moves ratings only when it lasted this long on the server's clock, and
+    // the same two players move each other's ratings at most so many times in 24 hours.
+    double ratedMatchMinSeconds = 30;
+    int ratedMatchesPerPairPerDay = 5;
+
+    // Challenges held at once per challenger, and invitations or matches per challenged player.
+    int challengesPerSender = 5;
+    int challengesPerRecipient = 10;
+
     std::size_t maxRequestBytes = 16 * 1024;
     double requestRate = 50;  // requests a second per connection, sustained
     double requestBurst = 100;

@@ -106,8 +106,11 @@ std::pair<std::string_view, Json> splitValue(std::string_view rest, bool valueRe
         if (std::count(text.begin(), text.end(), '.') < 2)
             continue;
         Json value = Json::parse(rest.substr(pos + 1), nullptr, false);
-        if (!value.is_discarded())
-            return {text, value};
+        if (value.is_discarded())
+            continue;
+        if (jsonDeeperThan(value, kMaxJsonDepth))
+            throw CommandError(fmt::format("the value nests deeper than {} levels", kMaxJsonDepth));
+        return {text, std::move(value)};
     }
     if (valueRequired)
         throw CommandError("expected PATH.Component.field followed by a JSON value");
@@ -212,6 +215,10 @@ Json Console::command(std::string_view name, std::string_view rest) {
         double seconds = number(trim(rest.substr(space + 1)), "SECONDS");
         if (seconds < 0)
             throw CommandError("SECONDS must not be negative");
+        // A day of frames at most: beyond, the frame count would not fit and no script needs it.
+        constexpr double kMaxWaitSeconds = 86400;
+        if (!(seconds <= kMaxWaitSeconds))
+            throw CommandError(fmt::format("SECONDS must be at most {}", kMaxWaitSeconds));
         auto [text, expected] = splitValue(rest.substr(0, space), true);
         const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
         // An object that is not there yet (the next scene has not opened) is waited for; if it

@@ -1,12 +1,15 @@
 // kingsward-console: the game without a window, driven by commands on stdin or from a file.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/console/bot.h"
@@ -90,7 +93,13 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v)
                 return usage();
-            options.seed = std::strtoull(v, nullptr, 10);
+            const std::string_view text(v);
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
+            if (ec != std::errc() || end != text.data() + text.size()) {
+                std::fprintf(stderr, "kingsward-console: --seed takes a whole number, not '%s'\n",
+                             v);
+                return 2;
+            }
             seedGiven = true;
         } else if (a == "--server") {
             const char* v = value();
@@ -119,6 +128,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Said now rather than when a scene first loads, or never.
+    if (std::error_code ec;
+        !options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir, ec)) {
+        std::fprintf(stderr, "kingsward-console: no content folder %s\n",
+                     options.contentDir.string().c_str());
+        return 2;
+    }
+    if (std::error_code ec; !script.empty() && std::filesystem::is_directory(script, ec)) {
+        std::fprintf(stderr, "kingsward-console: %s is a folder, not a script\n", script.c_str());
+        return 2;
+    }
     if (bot && server)
         return usage();  // the bot plays single-player matches only
     if (bot)

@@ -177,6 +177,8 @@ void raiseFileLimit() {
             .string();
     config.relayCpu = 0;
     config.relayJoinTimeoutSeconds = 600;
+    config.unjoinedRelayTimeoutSeconds = 600;  // thousands of players connect before they join
+    config.maxConnectionsPerAddress = 0;       // and all of them from loopback
     int code = 0;
     {
         kw::server::KingswardServer server(config);

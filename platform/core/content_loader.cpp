@@ -123,11 +123,16 @@ Json ContentLoader::readJsonFile(const std::filesystem::path& file, const std::s
         throw ContentError(fmt::format("{}: cannot be read", label));
     std::stringstream text;
     text << in.rdbuf();
+    Json doc;
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
+        doc = Json::parse(text.str());
+    } catch (const Json::exception& e) {
+        // A number beyond a double's range is an out_of_range, not a parse_error.
         throw ContentError(fmt::format("{}: not valid JSON: {}", label, e.what()));
     }
+    if (jsonDeeperThan(doc, kMaxJsonDepth))
+        throw ContentError(fmt::format("{}: nested deeper than {} levels", label, kMaxJsonDepth));
+    return doc;
 }
 
 std::vector<std::string> ContentLoader::readSceneList(const std::filesystem::path& contentDir) {
@@ -275,6 +280,12 @@ GameObject& ContentLoader::buildObject(const Json& entry, Scene& scene, GameObje
             t = buildWaitingTemplate(name, scene, build, context);
         if (!t)
             throw ContentError(fmt::format("{}: no template named '{}'", context, name));
+        // A template being built is already found by name: an instance of it inside itself.
+        for (const GameObject* at = parent; at; at = at->parent()) {
+            if (at == t)
+                throw ContentError(
+                    fmt::format("{}: template '{}' would contain itself", context, name));
+        }
         made = &engine_.cloneTree(*t, scene, parent);
         if (scene.kind() == Scene::Kind::Templates)
             carryPendingRefs(*t, *made, build);

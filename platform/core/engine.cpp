@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/core/camera.h"
 #include "platform/core/content_loader.h"
@@ -171,6 +172,12 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject& Engine::cloneTree(const GameObject& original, Scene& scene, GameObject* parent) {
+    // A copy put inside its own original would be copied again as it is made, without end.
+    for (const GameObject* at = parent; at; at = at->parent()) {
+        if (at == &original)
+            throw std::invalid_argument(fmt::format("{} cannot be copied into itself ({})",
+                                                    original.path(), parent->path()));
+    }
     TreeCloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
 

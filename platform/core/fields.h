@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -49,6 +51,27 @@ public:
     virtual Object* map(Object* original) const = 0;  // the copy, or the original if outside
 };
 
+// Values from outside (content files, console commands) nest at most this deep: reading,
+// copying and printing a value go down it recursively, and content is nowhere near it.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Whether `j` nests deeper than `limit` (a scalar is depth 0, [] or {} depth 1), found without
+// recursion so that any value can be asked.
+inline bool jsonDeeperThan(const Json& j, std::size_t limit) {
+    std::vector<std::pair<const Json*, std::size_t>> stack{{&j, 0}};
+    while (!stack.empty()) {
+        auto [value, depth] = stack.back();
+        stack.pop_back();
+        if (!value->is_structured())
+            continue;
+        if (depth + 1 > limit)
+            return true;
+        for (const Json& child : *value)
+            stack.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
 // Text form of an object reference, as get and dump print it.
 std::string refText(const GameObject* object);
 // A readable class name for messages.
@@ -71,7 +94,9 @@ concept Record = requires {
 
 namespace detail {
 [[noreturn]] inline void fail(const Json& j, std::string_view expected) {
-    std::string got = j.dump();
+    // Printing goes down the whole value; a deep one is only named.
+    std::string got =
+        jsonDeeperThan(j, 16) ? std::string(j.is_array() ? "[...]" : "{...}") : j.dump();
     if (got.size() > 60)
         got = got.substr(0, 57) + "...";
     throw FieldError(fmt::format("expected {}, got {}", expected, got));

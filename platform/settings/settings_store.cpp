@@ -168,15 +168,29 @@ fs::path SettingsStore::defaultPath() {
 void SettingsStore::load() {
     values_.clear();
     dirty_ = false;
+    std::error_code ec;
+    if (fs::is_directory(path_, ec)) {
+        // Opening a folder succeeds; only its reading fails. It is not moved aside: a folder
+        // is nothing this store wrote.
+        log::warning("settings file {} is a folder; started empty, changes are kept in memory",
+                     path_.string());
+        return;
+    }
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
-        std::error_code ec;
         if (fs::exists(path_, ec)) {
             log::warning("settings file {} cannot be read; started empty", path_.string());
         }
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure& e) {
+        log::warning("settings file {} cannot be read ({}); started empty", path_.string(),
+                     e.what());
+        return;
+    }
     in.close();
     if (auto reason = parseStore(text, values_)) {
         values_.clear();

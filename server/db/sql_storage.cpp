@@ -12,7 +12,7 @@ std::string s(std::string_view v) {
 }
 
 // Append-only: a database at version N runs migrations N+1... at start. Never edit a released one.
-const std::array<const char*, 1> kMigrations = {
+const std::array<const char*, 2> kMigrations = {
     R"sql(
 CREATE TABLE accounts (
     user_id TEXT PRIMARY KEY,
@@ -69,11 +69,20 @@ CREATE TABLE matches (
 CREATE INDEX matches_by_player1 ON matches (player1, board);
 CREATE INDEX matches_by_player2 ON matches (player2, board);
 )sql",
+    // The server's own account of play: logged-in time not yet used by scores, the diamonds
+    // seen play is worth and the claims waiting for it, and which results moved ratings.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN play_banked BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN diamonds_earned BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN diamonds_claimed BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE matches ADD COLUMN rated BIGINT NOT NULL DEFAULT 1;
+CREATE INDEX matches_by_finish ON matches (finished_at);
+)sql",
 };
 
 constexpr const char* kAccountColumns =
     "user_id, user_name, display_name, password_hash, diamonds, diamond_clock, failed_logins, "
-    "locked_until";
+    "locked_until, play_banked, diamonds_earned, diamonds_claimed";
 
 // Ties on score go to whoever reached it first, then to the lower id, so ranks are total.
 constexpr const char* kRankOf =
@@ -126,7 +135,8 @@ std::optional<Account> SqlStorage::accountWhere(std::string_view column, std::st
         return std::nullopt;
     const auto& r = rows[0];
     return Account{cellText(r[0]), cellText(r[1]), cellText(r[2]), cellText(r[3]),
-                   cellInt(r[4]),  cellInt(r[5]),  cellInt(r[6]),  cellInt(r[7])};
+                   cellInt(r[4]),  cellInt(r[5]),  cellInt(r[6]),  cellInt(r[7]),
+                   cellInt(r[8]),  cellInt(r[9]),  cellInt(r[10])};
 }
 
 std::optional<Account> SqlStorage::accountByName(std::string_view userName) {
@@ -161,6 +171,33 @@ void SqlStorage::deleteSession(std::string_view tokenHash) {
 void SqlStorage::creditDiamonds(std::string_view userId, int64_t amount, int64_t clockMs) {
     db_->exec("UPDATE accounts SET diamonds = diamonds + ?, diamond_clock = ? WHERE user_id = ?",
               {amount, clockMs, s(userId)});
+}
+
+DiamondLedger SqlStorage::settleDiamonds(std::string_view userId, int64_t earned, int64_t claimed) {
+    return db_->transaction([&] {
+        db_->exec(
+            "UPDATE accounts SET diamonds_earned = diamonds_earned + ?, diamonds_claimed = "
+            "diamonds_claimed + ? WHERE user_id = ?",
+            {earned, claimed, s(userId)});
+        // Every expression reads the row as it was, so the three move by the same amount.
+        constexpr const char* kPaid =
+            "CASE WHEN diamonds_earned < diamonds_claimed THEN diamonds_earned ELSE "
+            "diamonds_claimed END";
+        auto rows = db_->query(std::string("UPDATE accounts SET diamonds = diamonds + ") + kPaid +
+                                   ", diamonds_earned = diamonds_earned - " + kPaid +
+                                   ", diamonds_claimed = diamonds_claimed - " + kPaid +
+                                   " WHERE user_id = ? RETURNING diamonds, diamonds_earned, "
+                                   "diamonds_claimed",
+                               {s(userId)});
+        if (rows.empty())
+            return DiamondLedger{};
+        return DiamondLedger{cellInt(rows[0][0]), cellInt(rows[0][1]), cellInt(rows[0][2])};
+    });
+}
+
+void SqlStorage::addPlayTime(std::string_view userId, int64_t deltaMs) {
+    db_->exec("UPDATE accounts SET play_banked = play_banked + ? WHERE user_id = ?",
+              {deltaMs, s(userId)});
 }
 
 PurchaseResult SqlStorage::purchase(std::string_view userId, std::string_view good, int64_t price) {
@@ -315,16 +352,18 @@ void SqlStorage::createMatch(const MatchRecord& m) {
 }
 
 bool SqlStorage::finishMatch(std::string_view matchId, std::string_view winnerId,
-                             std::string_view loserId, int64_t nowMs) {
+                             std::string_view loserId, int64_t nowMs, bool rated) {
     return db_->transaction([&] {
         auto updated = db_->query(
-            "UPDATE matches SET winner = ?, loser = ?, finished_at = ? WHERE match_id = ? AND "
-            "winner IS NULL AND ((player1 = ? AND player2 = ?) OR (player1 = ? AND player2 = ?)) "
-            "RETURNING board",
-            {s(winnerId), s(loserId), nowMs, s(matchId), s(winnerId), s(loserId), s(loserId),
-             s(winnerId)});
+            "UPDATE matches SET winner = ?, loser = ?, finished_at = ?, rated = ? WHERE match_id "
+            "= ? AND winner IS NULL AND ((player1 = ? AND player2 = ?) OR (player1 = ? AND "
+            "player2 = ?)) RETURNING board",
+            {s(winnerId), s(loserId), nowMs, int64_t{rated ? 1 : 0}, s(matchId), s(winnerId),
+             s(loserId), s(loserId), s(winnerId)});
         if (updated.empty())
             return false;
+        if (!rated)
+            return true;
         std::string board = cellText(updated[0][0]);
         const int64_t step = kRatingStep;
         db_->exec(
@@ -338,6 +377,14 @@ bool SqlStorage::finishMatch(std::string_view matchId, std::string_view winnerId
             {board, s(loserId), nowMs, step, step, nowMs});
         return true;
     });
+}
+
+int64_t SqlStorage::ratedMatchesBetween(std::string_view a, std::string_view b, int64_t sinceMs) {
+    auto rows = db_->query(
+        "SELECT COUNT(*) FROM matches WHERE rated = 1 AND winner IS NOT NULL AND finished_at > ? "
+        "AND ((player1 = ? AND player2 = ?) OR (player1 = ? AND player2 = ?))",
+        {sinceMs, s(a), s(b), s(b), s(a)});
+    return rows.empty() ? 0 : cellInt(rows[0][0]);
 }
 
 bool SqlStorage::hasFinishedMatch(std::string_view userId, std::string_view board) {

@@ -29,6 +29,8 @@ public:
     void deleteSession(std::string_view tokenHash) override;
 
     void creditDiamonds(std::string_view userId, int64_t amount, int64_t clockMs) override;
+    DiamondLedger settleDiamonds(std::string_view userId, int64_t earned, int64_t claimed) override;
+    void addPlayTime(std::string_view userId, int64_t deltaMs) override;
     PurchaseResult purchase(std::string_view userId, std::string_view good, int64_t price) override;
     std::map<std::string, int64_t> goods(std::string_view userId) override;
 
@@ -46,7 +48,8 @@ public:
 
     void createMatch(const MatchRecord& match) override;
     bool finishMatch(std::string_view matchId, std::string_view winnerId, std::string_view loserId,
-                     int64_t nowMs) override;
+                     int64_t nowMs, bool rated) override;
+    int64_t ratedMatchesBetween(std::string_view a, std::string_view b, int64_t sinceMs) override;
     bool hasFinishedMatch(std::string_view userId, std::string_view board) override;
     std::optional<MatchRecord> match(std::string_view matchId) override;
 

@@ -21,6 +21,17 @@ struct Account {
     int64_t diamondClockMs = 0;
     int64_t failedLogins = 0;
     int64_t lockedUntilMs = 0;
+    // Logged-in time of past sessions that no accepted score or recorded match has used yet.
+    int64_t playBankedMs = 0;
+    // Diamonds that seen play is worth but nobody has claimed, and claims not yet backed.
+    int64_t diamondsEarned = 0;
+    int64_t diamondsClaimed = 0;
+};
+
+struct DiamondLedger {
+    int64_t diamonds = 0;
+    int64_t earned = 0;
+    int64_t claimed = 0;
 };
 
 struct PlayerRef {
@@ -71,6 +82,11 @@ public:
     virtual void deleteSession(std::string_view tokenHash) = 0;
 
     virtual void creditDiamonds(std::string_view userId, int64_t amount, int64_t clockMs) = 0;
+    // Adds to what play is worth and to what was claimed, then credits as much of the claims
+    // as the worth covers; answers the account's figures afterwards.
+    virtual DiamondLedger settleDiamonds(std::string_view userId, int64_t earned,
+                                         int64_t claimed) = 0;
+    virtual void addPlayTime(std::string_view userId, int64_t deltaMs) = 0;
     virtual PurchaseResult purchase(std::string_view userId, std::string_view good,
                                     int64_t price) = 0;
     virtual std::map<std::string, int64_t> goods(std::string_view userId) = 0;
@@ -93,10 +109,13 @@ public:
                                                 std::string_view userId) = 0;
 
     virtual void createMatch(const MatchRecord& match) = 0;
-    // Records the result and moves both ratings (+5, and -5 floored at 0) once; false when the
-    // match is unknown or already has a result.
+    // Records the result once and, when `rated`, moves both ratings (+5, and -5 floored at 0);
+    // false when the match is unknown or already has a result.
     virtual bool finishMatch(std::string_view matchId, std::string_view winnerId,
-                             std::string_view loserId, int64_t nowMs) = 0;
+                             std::string_view loserId, int64_t nowMs, bool rated) = 0;
+    // Results between the two players, either way round, that moved ratings since `sinceMs`.
+    virtual int64_t ratedMatchesBetween(std::string_view a, std::string_view b,
+                                        int64_t sinceMs) = 0;
     virtual bool hasFinishedMatch(std::string_view userId, std::string_view board) = 0;
     virtual std::optional<MatchRecord> match(std::string_view matchId) = 0;
 };

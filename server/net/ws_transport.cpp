@@ -26,7 +26,9 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kw::server {
@@ -41,14 +43,67 @@ namespace {
 namespace http = beast::http;
 
 constexpr std::size_t kMaxQueuedFrames = 1024;
+// A peer that does not answer our close frame is cut off after this.
+constexpr auto kCloseGrace = std::chrono::seconds(5);
 
 using Frame = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The connections one listener holds per source address. Used on the listener's own loop only;
+// a slot goes back when the connection that holds it ends.
+class AddressCounter : public std::enable_shared_from_this<AddressCounter> {
+public:
+    explicit AddressCounter(int max) : max_(max) {}
+
+    class Slot {
+    public:
+        Slot() = default;
+        Slot(std::shared_ptr<AddressCounter> owner, std::string address)
+            : owner_(std::move(owner)), address_(std::move(address)) {}
+        Slot(Slot&& o) noexcept : owner_(std::move(o.owner_)), address_(std::move(o.address_)) {}
+        Slot& operator=(Slot&& o) noexcept {
+            release();
+            owner_ = std::move(o.owner_);
+            address_ = std::move(o.address_);
+            return *this;
+        }
+        ~Slot() { release(); }
+        const std::string& address() const { return address_; }
+
+    private:
+        void release() {
+            if (!owner_)
+                return;
+            auto it = owner_->open_.find(address_);
+            if (it != owner_->open_.end() && --it->second == 0)
+                owner_->open_.erase(it);
+            owner_.reset();
+        }
+        std::shared_ptr<AddressCounter> owner_;
+        std::string address_;
+    };
+
+    std::optional<Slot> take(const std::string& address) {
+        int& n = open_[address];
+        if (max_ > 0 && n >= max_) {
+            if (n == 0)
+                open_.erase(address);
+            return std::nullopt;
+        }
+        ++n;
+        return Slot(shared_from_this(), address);
+    }
+
+private:
+    int max_;
+    std::unordered_map<std::string, int> open_;
+};
 
 // One accepted WebSocket with an outgoing queue: Beast allows one write at a time, and the
 // close frame must wait for the frames queued before it.
 class WsConnection : public ClientLink, public std::enable_shared_from_this<WsConnection> {
 public:
-    WsConnection(tcp::socket socket, bool binary) : ws_(std::move(socket)), binary_(binary) {}
+    WsConnection(tcp::socket socket, bool binary)
+        : ws_(std::move(socket)), binary_(binary), closeTimer_(ws_.get_executor()) {}
 
     websocket::stream<tcp::socket>& ws() { return ws_; }
 
@@ -108,6 +163,15 @@ private:
                             self->writing_ = false;
                             self->dead_ = true;
                         });
+        // A peer that never answers the close frame does not keep its socket.
+        closeTimer_.expires_after(kCloseGrace);
+        closeTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+            auto self = weak.lock();
+            if (ec || !self)
+                return;
+            beast::error_code ignored;
+            self->ws_.next_layer().close(ignored);
+        });
     }
 
     websocket::stream<tcp::socket> ws_;
@@ -116,11 +180,13 @@ private:
     bool writing_ = false;
     bool closing_ = false;
     bool dead_ = false;
+    asio::steady_timer closeTimer_;
 };
 
 template <typename OnOpen, typename OnMessage, typename OnClose>
-asio::awaitable<void> serve(tcp::socket socket, bool binary, std::size_t maxBytes, OnOpen onOpen,
-                            OnMessage onMessage, OnClose onClose) {
+asio::awaitable<void> serve(tcp::socket socket, AddressCounter::Slot slot, bool binary,
+                            std::size_t maxBytes, OnOpen onOpen, OnMessage onMessage,
+                            OnClose onClose) {
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto conn = std::make_shared<WsConnection>(std::move(socket), binary);
@@ -130,7 +196,7 @@ asio::awaitable<void> serve(tcp::socket socket, bool binary, std::size_t maxByte
     auto [acceptError] = co_await ws.async_accept(asio::as_tuple(asio::use_awaitable));
     if (acceptError)
         co_return;
-    auto id = onOpen(conn);
+    auto id = onOpen(conn, slot.address());
     beast::flat_buffer buffer;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, asio::as_tuple(asio::use_awaitable));
@@ -240,12 +306,13 @@ enum : uint16_t {
     kCloseNormal = 1000,
     kCloseProtocolError = 1002,
     kCloseBadPayload = 1007,
+    kClosePolicy = 1008,
     kCloseTooBig = 1009,
 };
 
 struct RelayConn final : RelayPeerLink {
-    RelayConn(RelayEngine& e, int f, RelayHub& h, std::size_t max)
-        : engine(e), fd(f), hub(h), maxBytes(max) {}
+    RelayConn(RelayEngine& e, int f, RelayHub& h, std::size_t max, AddressCounter::Slot s)
+        : engine(e), fd(f), hub(h), maxBytes(max), slot(std::move(s)) {}
 
     void sendFrame(std::span<const uint8_t> head, std::span<const uint8_t> body) override;
     void close() override;
@@ -259,6 +326,8 @@ struct RelayConn final : RelayPeerLink {
     RelayHub& hub;
     RelayHub::Peer* peer = nullptr;
     std::size_t maxBytes;
+    AddressCounter::Slot slot;
+    std::chrono::steady_clock::time_point joinBy{};
 
     std::vector<uint8_t> pendingIn;  // the start of a frame whose rest has not arrived
     std::vector<uint8_t> message;    // a fragmented message being put together
@@ -293,17 +362,32 @@ public:
             throw std::system_error(errno, std::generic_category(), "epoll_create1");
         epoll_ = std::make_unique<asio::posix::stream_descriptor>(io_, epollFd_);
         closeTimer_ = std::make_unique<asio::steady_timer>(io_);
+        joinTimer_ = std::make_unique<asio::steady_timer>(io_);
         arm();
     }
+
+    // How often connections are checked for having joined in time.
+    void setJoinCheckInterval(std::chrono::milliseconds interval) { joinCheck_ = interval; }
 
     ~RelayEngine() override { shutdown(); }
 
     // Takes over an upgraded socket; `early` holds bytes the client sent after its handshake.
-    void adopt(int fd, RelayHub& hub, std::size_t maxBytes, std::span<const uint8_t> early) {
+    // A connection that has not joined a match by `joinBy` is closed.
+    void adopt(int fd, RelayHub& hub, std::size_t maxBytes, std::span<const uint8_t> early,
+               AddressCounter::Slot slot,
+               std::optional<std::chrono::steady_clock::time_point> joinBy) {
         // Every read and write here must come back at once, whatever mode the socket had.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        auto* c = new RelayConn(*this, fd, hub, maxBytes);
+        auto* c = new RelayConn(*this, fd, hub, maxBytes, std::move(slot));
         conns_.insert(c);
+        if (joinBy) {
+            c->joinBy = *joinBy;
+            unjoined_.push_back(c);
+            if (!joinTimerRunning_) {
+                joinTimerRunning_ = true;
+                scheduleJoinCheck();
+            }
+        }
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
         ev.data.ptr = c;
@@ -376,7 +460,9 @@ private:
         dead_.clear();
         retry_.clear();
         closing_.clear();
+        unjoined_.clear();
         closeTimer_.reset();
+        joinTimer_.reset();
         if (epoll_) {
             beast::error_code ignored;
             epoll_->close(ignored);
@@ -644,6 +730,7 @@ private:
                 ::close(c->fd);
                 std::erase(retry_, c);
                 std::erase(closing_, c);
+                std::erase(unjoined_, c);
                 c->hub.detach(c->peer);
                 conns_.erase(c);
             }
@@ -675,11 +762,45 @@ private:
         });
     }
 
+    // Closes the connections whose time to join ran out before they joined.
+    void scheduleJoinCheck() {
+        joinTimer_->expires_after(joinCheck_);
+        joinTimer_->async_wait([this](const boost::system::error_code& ec) {
+            if (ec)
+                return;
+            auto now = std::chrono::steady_clock::now();
+            ++depth_;
+            std::vector<RelayConn*> waiting;
+            for (RelayConn* c : unjoined_) {
+                if (c->dead || c->closeSent || c->hub.joined(c->peer))
+                    continue;
+                if (c->joinBy > now) {
+                    waiting.push_back(c);
+                    continue;
+                }
+                c->hub.refuseUnjoined(c->peer);
+                c->closeWith(kClosePolicy);
+            }
+            unjoined_.swap(waiting);
+            --depth_;
+            settle();
+            if (unjoined_.empty()) {
+                joinTimerRunning_ = false;
+                return;
+            }
+            scheduleJoinCheck();
+        });
+    }
+
     asio::io_context& io_;
     int epollFd_ = -1;
     std::unique_ptr<asio::posix::stream_descriptor> epoll_;
     std::unique_ptr<asio::steady_timer> closeTimer_;
     bool closeTimerRunning_ = false;
+    std::unique_ptr<asio::steady_timer> joinTimer_;
+    bool joinTimerRunning_ = false;
+    std::chrono::milliseconds joinCheck_{1000};
+    std::vector<RelayConn*> unjoined_;
     std::vector<uint8_t> readBuffer_;
     std::unordered_set<RelayConn*> conns_;
     std::vector<RelayConn*> dirty_;
@@ -750,13 +871,23 @@ void RelayConn::closeWith(uint16_t code) {
 }
 
 // Reads the upgrade request itself, so that bytes a client sends right behind it stay ours,
-// lets Beast check it and answer, then hands the socket to the engine.
-asio::awaitable<void> relayHandshake(tcp::socket socket, RelayHub& hub, std::size_t maxBytes) {
+// lets Beast check it and answer, then hands the socket to the engine. The time to join counts
+// from the accept, so the upgrade is bounded by it too.
+asio::awaitable<void> relayHandshake(tcp::socket socket, AddressCounter::Slot slot, RelayHub& hub,
+                                     std::size_t maxBytes, double joinSeconds) {
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    std::optional<std::chrono::steady_clock::time_point> joinBy;
+    auto upgradeTime = std::chrono::steady_clock::duration(timeouts.handshake_timeout);
+    if (joinSeconds > 0) {
+        auto joinTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(joinSeconds));
+        joinBy = std::chrono::steady_clock::now() + joinTime;
+        upgradeTime = std::min(upgradeTime, joinTime);
+    }
     beast::tcp_stream stream(std::move(socket));
-    stream.expires_after(timeouts.handshake_timeout);
+    stream.expires_after(upgradeTime);
     beast::flat_buffer buffer;
     http::request<http::empty_body> request;
     auto [readError, n] =
@@ -776,19 +907,56 @@ asio::awaitable<void> relayHandshake(tcp::socket socket, RelayHub& hub, std::siz
     auto early = buffer.cdata();
     auto& engine = asio::use_service<RelayEngine>(
         static_cast<asio::io_context&>(upgraded.get_executor().context()));
-    engine.adopt(fd, hub, maxBytes, {static_cast<const uint8_t*>(early.data()), early.size()});
+    engine.adopt(fd, hub, maxBytes, {static_cast<const uint8_t*>(early.data()), early.size()},
+                 std::move(slot), joinBy);
+}
+
+// Errors of the accept that say the process or the system has run out of something, as opposed
+// to one connection that went wrong.
+bool outOfResources(const boost::system::error_code& ec) {
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory ||
+           (ec.category() == boost::system::system_category() && ec.value() == ENFILE);
 }
 
 template <typename Serve>
-asio::awaitable<void> acceptLoop(tcp::acceptor acceptor, Serve serveOne) {
+asio::awaitable<void> acceptLoop(tcp::acceptor acceptor, std::shared_ptr<AddressCounter> counter,
+                                 Serve serveOne) {
+    asio::steady_timer pause(acceptor.get_executor());
+    std::chrono::milliseconds backoff{0};
     for (;;) {
         auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
-        if (ec) {
-            if (ec == asio::error::operation_aborted)
+        if (ec == asio::error::operation_aborted)
+            co_return;
+        if (ec && outOfResources(ec)) {
+            // The connection stays in the backlog. Retrying at once would fail the same way
+            // and spin; the connections already open go on being served meanwhile, and one of
+            // them closing gives the descriptor back.
+            if (backoff.count() == 0)
+                std::cerr << "accept: " << ec.message() << "; new connections wait\n";
+            backoff = std::min(std::max(backoff * 2, std::chrono::milliseconds(10)),
+                               std::chrono::milliseconds(1000));
+            pause.expires_after(backoff);
+            auto [waitError] = co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+            if (waitError == asio::error::operation_aborted)
                 co_return;
-            continue;  // e.g. out of descriptors: keep serving the connections we have
+            continue;
         }
-        asio::co_spawn(acceptor.get_executor(), serveOne(std::move(socket)), asio::detached);
+        if (ec)
+            continue;  // that connection failed on its own (reset before it was taken)
+        backoff = std::chrono::milliseconds(0);
+        beast::error_code peerError;
+        auto peer = socket.remote_endpoint(peerError);
+        if (peerError)
+            continue;
+        auto slot = counter->take(peer.address().to_string());
+        if (!slot) {
+            beast::error_code ignored;
+            socket.close(ignored);  // this address holds its share already
+            continue;
+        }
+        asio::co_spawn(acceptor.get_executor(), serveOne(std::move(socket), std::move(*slot)),
+                       asio::detached);
     }
 }
 
@@ -808,10 +976,12 @@ uint16_t listenForRequests(asio::io_context& io, const ServerConfig& config, Gam
     tcp::acceptor acceptor = bind(io, config.bindAddress, config.port);
     uint16_t port = acceptor.local_endpoint().port();
     std::size_t maxBytes = config.maxRequestBytes;
-    auto serveOne = [&service, maxBytes](tcp::socket socket) {
+    auto serveOne = [&service, maxBytes](tcp::socket socket, AddressCounter::Slot slot) {
         return serve(
-            std::move(socket), false, maxBytes,
-            [&service](const std::shared_ptr<WsConnection>& c) { return service.open(c); },
+            std::move(socket), std::move(slot), false, maxBytes,
+            [&service](const std::shared_ptr<WsConnection>& c, const std::string& address) {
+                return service.open(c, address);
+            },
             [&service](uint64_t id, WsConnection& conn, bool text, std::span<const uint8_t> d) {
                 if (!text) {
                     conn.sendText(R"({"answer":"error","error":{"request":"BINARY_FRAME"}})");
@@ -822,7 +992,8 @@ uint16_t listenForRequests(asio::io_context& io, const ServerConfig& config, Gam
             },
             [&service](uint64_t id) { service.close(id); });
     };
-    asio::co_spawn(io, acceptLoop(std::move(acceptor), serveOne), asio::detached);
+    auto counter = std::make_shared<AddressCounter>(config.maxConnectionsPerAddress);
+    asio::co_spawn(io, acceptLoop(std::move(acceptor), counter, serveOne), asio::detached);
     return port;
 }
 
@@ -830,11 +1001,19 @@ uint16_t listenForRelay(asio::io_context& io, const ServerConfig& config, RelayH
     tcp::acceptor acceptor = bind(io, config.bindAddress, config.relayPort);
     uint16_t port = acceptor.local_endpoint().port();
     std::size_t maxBytes = config.maxRelayFrameBytes;
-    asio::use_service<RelayEngine>(io);  // created now, on the thread that owns the server
-    auto serveOne = [&hub, maxBytes](tcp::socket socket) {
-        return relayHandshake(std::move(socket), hub, maxBytes);
+    double joinSeconds = config.unjoinedRelayTimeoutSeconds;
+    // created now, on the thread that owns the server
+    auto& engine = asio::use_service<RelayEngine>(io);
+    if (joinSeconds > 0) {
+        auto quarter = static_cast<int64_t>(joinSeconds * 250);
+        engine.setJoinCheckInterval(
+            std::chrono::milliseconds(std::clamp<int64_t>(quarter, 10, 1000)));
+    }
+    auto serveOne = [&hub, maxBytes, joinSeconds](tcp::socket socket, AddressCounter::Slot slot) {
+        return relayHandshake(std::move(socket), std::move(slot), hub, maxBytes, joinSeconds);
     };
-    asio::co_spawn(io, acceptLoop(std::move(acceptor), serveOne), asio::detached);
+    auto counter = std::make_shared<AddressCounter>(config.maxConnectionsPerAddress);
+    asio::co_spawn(io, acceptLoop(std::move(acceptor), counter, serveOne), asio::detached);
     return port;
 }
 

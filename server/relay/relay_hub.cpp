@@ -210,6 +210,15 @@ void RelayHub::detach(Peer* handle) {
     eraseIfDone(*match);
 }
 
+bool RelayHub::joined(const Peer* peer) {
+    return peer && peer->seat >= 0;
+}
+
+void RelayHub::refuseUnjoined(Peer* peer) {
+    if (peer)
+        error(*peer, kNotJoined, "no join in time", false);
+}
+
 void RelayHub::eraseIfDone(Match& match) {
     if (!match.ready || match.seats[0].peer || match.seats[1].peer)
         return;

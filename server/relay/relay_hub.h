@@ -66,6 +66,10 @@ public:
     Peer* attach(RelayPeerLink* link);
     void onFrame(Peer* peer, std::span<const uint8_t> frame);
     void detach(Peer* peer);
+    // Whether the peer has taken a seat; one that has not by its deadline is told so here and
+    // then closed by the transport.
+    static bool joined(const Peer* peer);
+    void refuseUnjoined(Peer* peer);
 
     const RelayStats& stats() const { return stats_; }
     std::size_t matchCount() const { return matches_.size(); }

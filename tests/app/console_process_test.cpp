@@ -1,6 +1,7 @@
 // The console program itself: commands on standard input, one JSON line out per command.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,6 +61,39 @@ TEST(ConsoleProcessTest, AnswersEveryCommandOnItsOwnLineAndRepeatsWithTheSameSee
     EXPECT_EQ(first[5], R"({"value":"Main Camera"})") << "the console goes on after an error";
     EXPECT_EQ(first[6], R"({"ok":true})");
     EXPECT_EQ(first, runConsole(script, "b"));
+}
+
+// A command line the console refuses: it says why on standard error and exits with 2, before
+// reading a single command.
+TEST(ConsoleProcessTest, BadCommandLinesAreRefusedWithTheirReason) {
+    auto folder = std::filesystem::temp_directory_path() / fmt::format("kw-console-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string content = fmt::format("--content '{}'", KW_TEST_CONTENT_DIR);
+    const struct {
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        {content + " --seed abc", "--seed takes a whole number, not 'abc'"},
+        {content + " --seed 12x", "--seed takes a whole number, not '12x'"},
+        {content + " --seed -3", "--seed takes a whole number, not '-3'"},
+        {content + " '" + folder.string() + "'", "is a folder, not a script"},
+        {"--content '" + (folder / "none").string() + "'", "no content folder"},
+    };
+    for (const auto& c : cases) {
+        std::string command =
+            fmt::format("echo quit | '{}' {} 2>&1 >/dev/null", KW_CONSOLE_BIN, c.args);
+        std::string said;
+        int status = -1;
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, out))
+                said += buffer;
+            status = ::pclose(out);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << ": " << status;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.args << ": " << said;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -179,6 +179,9 @@ TEST_F(ConsoleTest, WaitRunsFramesUntilAFieldReadsTheValue) {
         {"wait /Field/Walker.Wanderer.steps 3", "followed by a JSON value"},
         {"wait /Field/Walker.Wanderer.steps 3 soon", "SECONDS must be a number"},
         {"wait /Field/Walker.Wanderer.steps 3 -1", "must not be negative"},
+        // Frame counts beyond an int: one ran at once, the other about 2^31 frames.
+        {"wait /Field/Walker.Wanderer.steps 3 1e12", "SECONDS must be at most 86400"},
+        {"wait /Field/Walker.Wanderer.steps 3 35791394", "SECONDS must be at most 86400"},
         {"wait /Field/Walker.Wanderer.pace 3 1", "Wanderer has no field 'pace'"},
     };
     for (const auto& [line, expected] : cases)

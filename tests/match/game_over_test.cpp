@@ -161,6 +161,22 @@ TEST_F(GameOverTest, ASignedInPlayerIsCreditedAndAFailedCreditGoesToTheBuffer) {
     }
 }
 
+TEST_F(GameOverTest, TheMatchsBestGoesUpBeforeItsDiamondClaim) {
+    FakeBackend backend;
+    signIn(backend);
+    startMatch();
+    flow().gameTime = 200;  // long enough for wave 10
+    killKingAt(10, 1.4f);
+    std::vector<std::string> order;
+    for (const auto& r : backend.sent())
+        if (r.name == "SINGLE_IMPOSSIBLE" || r.name == "diamondHandler")
+            order.push_back(r.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"SINGLE_IMPOSSIBLE", "diamondHandler"}));
+    EXPECT_EQ(store().getInt("Impossible"), 0) << "uploaded, so no longer waiting";
+    EXPECT_EQ(store().getInt("BestImpossible"), 10);
+    network().backend = nullptr;
+}
+
 TEST_F(GameOverTest, ABackEndWithoutASignedInPlayerBuffersTheReward) {
     FakeBackend backend;
     network().backend = &backend;

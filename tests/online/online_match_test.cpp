@@ -118,6 +118,9 @@ protected:
         to.tap(window + "/AcceptButton");
     }
     // The in-match menu's surrender, confirmed.
+    // Plays on until the match has lasted as long as one must, on the server's clock, to move
+    // the ratings: a match given up at once counts for nothing.
+    void playTheRatedMinimum() { seconds(config_.ratedMatchMinSeconds); }
     void surrender(Game& g) {
         g.tap("/Main UI/ResourcePanel/SettingsButton");
         g.tap("/Main UI/MultiplayerInGameMenu/InGameMultiplayerMainMenu/Surrender");
@@ -198,6 +201,9 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     b.object("King").getComponent<BaseBehaviour>()->hitpoint = 20;
     a.flow()->BuildingTime(0.1f);
     b.flow()->BuildingTime(0.1f);
+    // The server sees the time they would have taken go by: the match lasts long enough to
+    // move the ratings.
+    serverTimePasses(std::chrono::seconds(static_cast<int64_t>(config_.ratedMatchMinSeconds)));
     ASSERT_TRUE(until([&] { return a.flow()->waveActive && b.flow()->waveActive; }));
     ASSERT_TRUE(until(
         [&] {
@@ -246,11 +252,13 @@ TEST_F(OnlineMatchTest, ChallengesByNameEndedBySurrenderMoveTheRatingsBothWays) 
     playUntilBuilding(a, b);
     EXPECT_EQ(a.network()->opponentName, "brann");
     EXPECT_EQ(a.network()->ChallengeID(), b.network()->ChallengeID());
+    playTheRatedMinimum();
     surrender(b);
     ASSERT_TRUE(until([&] { return a.shown(kEndScreen) && b.shown(kEndScreen); }));
     EXPECT_EQ(a.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Victory!");
     EXPECT_EQ(b.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Defeat");
-    EXPECT_LE(b.flow()->gameTime, 30.0f);
+    EXPECT_GT(b.object("King").getComponent<BaseBehaviour>()->hitpoint, 0)
+        << "the surrender ended it, not the King";
     ASSERT_TRUE(until([&] { return ratings("HS_MULTI_NORMAL").size() == 2; }));
     EXPECT_EQ(ratings("HS_MULTI_NORMAL"),
               (std::map<std::string, int64_t>{{"alba", 5}, {"brann", 0}}));
@@ -260,6 +268,7 @@ TEST_F(OnlineMatchTest, ChallengesByNameEndedBySurrenderMoveTheRatingsBothWays) 
     // The other way round: alba falls back by 5, brann gains 5.
     challengeAndAccept(b, a);
     playUntilBuilding(b, a);
+    playTheRatedMinimum();
     surrender(a);
     ASSERT_TRUE(until([&] { return a.shown(kEndScreen) && b.shown(kEndScreen); }));
     EXPECT_EQ(b.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Victory!");
@@ -284,7 +293,7 @@ TEST_F(OnlineMatchTest, APlayerWhoLeavesMidMatchLosesAndTheOtherWins) {
     searchMatch(b, "NormalMatchButton");
     playUntilBuilding(a, b);
     const std::filesystem::path brannSettings = b.settingsFile();
-    seconds(3);
+    playTheRatedMinimum();
     close(b);  // the program is closed mid-match
     ASSERT_TRUE(until([&] { return a.shown(kEndScreen); }));
     EXPECT_EQ(a.text(std::string(kEndScreen) + "/VictoryOrDefeatText"), "Victory!");
@@ -312,8 +321,9 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
         storage->atomically(
             [&] { storage->creditDiamonds(account->userId, 985, server::systemClockMs()); });
     }
-    // A single-player match on Impossible that the King loses in wave 10, played long enough
-    // after the last credit for the server to believe what it earned.
+    // A single-player match on Impossible that the King loses in wave 10, played while logged
+    // in: the server saw at least the match's time go by, so it believes the best that goes up
+    // at the end, and the reward that best is worth.
     serverTimePasses(std::chrono::hours(2));
     a.tap(std::string(kMenu) + "/Buttons/PlayButton");
     a.tap(std::string(kWindows) + "/PlayGameMenu/SinglePlayerButton");
@@ -323,6 +333,7 @@ TEST_F(OnlineMatchTest, DiamondsEarnedAloneBuyATeamThatMatchSetupThenOffers) {
     a.tap(setup + "/DifficultyChooser/Impossible");
     a.tap(setup + "/TeamChooser/Humans");
     a.flow()->WaveNumber(9);
+    a.flow()->gameTime += 180;  // the nine waves skipped take that long to play
     a.flow()->GiveAllMineralsAtPrematureStart();
     ASSERT_TRUE(until([&] { return a.flow()->WaveNumber() == 10; }));
     a.object("King").getComponent<BaseBehaviour>()->hitpoint = 1;
@@ -458,6 +469,7 @@ TEST_F(OnlineMatchTest, AnOpponentSendingGarbageChangesNothingItShouldNot) {
         << "a line is named after the seat it came from";
 
     // Its own "Dead" ends the match: alba wins, and whatever it sends after changes nothing.
+    playTheRatedMinimum();
     RelayRecord dead = state;
     dead.setString(13, "Dead");
     send(kOpLaneState, dead);

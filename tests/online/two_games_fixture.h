@@ -177,16 +177,25 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            for (auto& g : games_)
-                g->engine().step();
+            frame();
         }
         return true;
     }
     // Frames of every game; game time runs alike in all of them.
     void frames(int n) {
         for (int i = 0; i < n; ++i)
-            for (auto& g : games_)
-                g->engine().step();
+            frame();
+    }
+    // One frame of every game. The games run faster than the wall clock here, so the server's
+    // clock is moved on by the frame too: it judges play by the time it saw (how long a match
+    // lasted, how long a player was logged in), which for a player is at least the game time.
+    void frame() {
+        for (auto& g : games_)
+            g->engine().step();
+        frameMs_ += Clock::kFrameSeconds * 1000;
+        const auto whole = static_cast<int64_t>(frameMs_);
+        *offset_ += whole;
+        frameMs_ -= static_cast<double>(whole);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
@@ -245,6 +254,7 @@ protected:
     std::filesystem::path folder_;
     server::ServerConfig config_;
     std::shared_ptr<std::atomic<int64_t>> offset_ = std::make_shared<std::atomic<int64_t>>(0);
+    double frameMs_ = 0;  // game time not yet passed on to the server's clock
     std::unique_ptr<server::KingswardServer> server_;
     std::vector<std::unique_ptr<Game>> games_;
 };

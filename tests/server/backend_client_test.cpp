@@ -124,9 +124,11 @@ TEST_F(BackendClientTest, FriendsScriptDataKeepsTheServerLayout) {
 TEST_F(BackendClientTest, LeaderboardDataIsParsed) {
     auto c = client();
     signIn(*c, "Bob");
-    ask<BackendResponse>(*c, [&](auto cb) {
+    advance(std::chrono::seconds(5000));  // the match was played while logged in
+    auto posted = ask<BackendResponse>(*c, [&](auto cb) {
         c->logEvent("SINGLE_NORMAL", {{"SINGLE_NORMAL", int64_t{12}}, {"time", 5000.0}}, cb);
     });
+    ASSERT_FALSE(posted.hasErrors()) << posted.jsonText;
     auto data = ask<LeaderboardDataResponse>(
         *c, [&](auto cb) { c->leaderboardData("SINGLE_NORMAL", 10, cb); });
     ASSERT_EQ(data.data.size(), 1u) << data.jsonText;

@@ -1,4 +1,5 @@
-// Custom events: version check, diamond credits, single-player boards and the leave events.
+// Custom events: version check, single-player boards, rating events and the leave events.
+// Diamond credits have their own tests (diamonds_test.cpp).
 #include "server_fixture.h"
 
 namespace kw::test {
@@ -44,54 +45,6 @@ TEST_F(EventsTest, CheckVersionNeedsANumber) {
     EXPECT_TRUE(bob->event("checkVersion", Json{{"versionId", "104002"}}).contains("error"));
 }
 
-struct DiamondCase {
-    double secondsSinceLastCredit;
-    int64_t amount;
-    bool credited;
-};
-
-void PrintTo(const DiamondCase& c, std::ostream* os) {
-    *os << c.amount << " after " << c.secondsSinceLastCredit << " s";
-}
-
-class DiamondCredit : public EventsTest, public ::testing::WithParamInterface<DiamondCase> {};
-
-TEST_P(DiamondCredit, OnlyWhatPlayCouldHaveEarned) {
-    advance(
-        std::chrono::milliseconds(static_cast<int64_t>(GetParam().secondsSinceLastCredit * 1000)));
-    Json answer = bob->event("diamondHandler", Json{{"amount", GetParam().amount}});
-    EXPECT_EQ(!answer.contains("error"), GetParam().credited) << answer.dump();
-    int64_t expected = GetParam().credited ? GetParam().amount : 0;
-    EXPECT_EQ(bob->call("accountDetails", Json::object())["currencies"]["diamonds"], expected);
-}
-
-// Wave 10 on Impossible pays 15 and needs more than 178.75 s; wave 9 pays 12.
-INSTANTIATE_TEST_SUITE_P(Allowance, DiamondCredit,
-                         ::testing::Values(DiamondCase{0, 0, true}, DiamondCase{0, 1, false},
-                                           DiamondCase{178.0, 12, true},
-                                           DiamondCase{178.0, 13, false},
-                                           DiamondCase{179.0, 15, true},
-                                           DiamondCase{179.0, 16, false},
-                                           DiamondCase{3 * 3600.0, 5000, true}));
-
-TEST_F(EventsTest, ACreditUsesUpThePlayTimeBehindIt) {
-    advance(std::chrono::seconds(179));
-    ASSERT_FALSE(bob->event("diamondHandler", Json{{"amount", 15}}).contains("error"));
-    EXPECT_EQ(bob->event("diamondHandler", Json{{"amount", 1}})["error"]["amount"], "NOT_EARNED");
-    advance(std::chrono::seconds(179));
-    Json again = bob->event("diamondHandler", Json{{"amount", 15}});
-    ASSERT_FALSE(again.contains("error"));
-    EXPECT_EQ(again["scriptData"]["diamonds"], 30);
-}
-
-TEST_F(EventsTest, DiamondAmountMustBeAWholeNonNegativeNumber) {
-    for (Json amount : {Json(-1), Json("5"), Json(1.5), Json(nullptr)}) {
-        EXPECT_EQ(bob->event("diamondHandler", Json{{"amount", amount}})["error"]["amount"],
-                  "INVALID")
-            << amount.dump();
-    }
-}
-
 struct ScoreCase {
     int64_t wave;
     double seconds;
@@ -105,6 +58,7 @@ void PrintTo(const ScoreCase& c, std::ostream* os) {
 class SingleScore : public EventsTest, public ::testing::WithParamInterface<ScoreCase> {};
 
 TEST_P(SingleScore, OnlyPlausibleTimesAreBoarded) {
+    advance(std::chrono::hours(1));  // logged in long enough for any of these matches
     Json answer = bob->event("SINGLE_HARD",
                              Json{{"SINGLE_HARD", GetParam().wave}, {"time", GetParam().seconds}});
     EXPECT_EQ(!answer.contains("error"), GetParam().accepted) << answer.dump();
@@ -118,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Plausibility, SingleScore,
                                            ScoreCase{0, 5, true}, ScoreCase{-1, 5, false}));
 
 TEST_F(EventsTest, SingleScoreKeepsTheBestAndNeedsTheTime) {
+    advance(std::chrono::hours(1));
     EXPECT_EQ(bob->event("SINGLE_NORMAL", Json{{"SINGLE_NORMAL", 4}})["error"]["time"], "REQUIRED");
     bob->event("SINGLE_NORMAL", Json{{"SINGLE_NORMAL", 12}, {"time", 1000}});
     Json lower = bob->event("SINGLE_NORMAL", Json{{"SINGLE_NORMAL", 7}, {"time", 1000}});

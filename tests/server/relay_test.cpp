@@ -1,68 +1,9 @@
 // The relay: seats by token, ready, forwarding with the sender stamped, disconnects, bad frames,
 // and the ratings it decides.
-#include "server/relay/relay_protocol.h"
-#include "server_fixture.h"
+#include "relay_fixture.h"
 
 namespace kw::test {
 namespace {
-
-class RelayTest : public ServerTest {
-protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        if (IsSkipped())
-            return;
-        bob = player("Bob");
-        al = player("Al");
-    }
-    // Matches Bob (peer 1) and Al (peer 2) on `code`; returns their match-found messages.
-    std::pair<Json, Json> match(const std::string& code = "normalmatch", int skill = 1) {
-        bob->call("matchmaking", Json{{"matchShortCode", code}, {"skill", skill}});
-        al->call("matchmaking", Json{{"matchShortCode", code}, {"skill", skill}});
-        auto b = bob->waitPush("matchFound");
-        auto a = al->waitPush("matchFound");
-        EXPECT_TRUE(b && a);
-        return {b.value_or(Json()), a.value_or(Json())};
-    }
-    // Both join and see ready.
-    std::pair<std::unique_ptr<RelayClient>, std::unique_ptr<RelayClient>> seat(
-        const std::pair<Json, Json>& found) {
-        auto one = connectRelay();
-        auto two = connectRelay();
-        one->join(found.first["accessToken"]);
-        auto joined = one->waitFor(relay::kJoined);
-        EXPECT_TRUE(joined && joined->peer == 1);
-        two->join(found.second["accessToken"]);
-        auto joined2 = two->waitFor(relay::kJoined);
-        EXPECT_TRUE(joined2 && joined2->peer == 2);
-        EXPECT_TRUE(one->waitFor(relay::kReady));
-        EXPECT_TRUE(two->waitFor(relay::kReady));
-        return {std::move(one), std::move(two)};
-    }
-    int64_t rating(Player& p, const std::string& board) {
-        Json e = p->call("leaderboardEntries", Json{{"leaderboards", {board}}});
-        if (!e.contains(board))
-            return -1;
-        return e[board][rules(board)];
-    }
-    static std::string rules(const std::string& board) { return board.substr(3); }
-    // Ratings move on the request thread after the relay reports; wait for it.
-    bool waitRating(Player& p, const std::string& board, int64_t expected) {
-        for (int i = 0; i < 100; ++i) {
-            if (rating(p, board) == expected)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    static RelayRecord laneState(const std::string& life) {
-        RelayRecord r;
-        r.setString(1, "Orc").setString(2, "3").setString(13, life);
-        return r;
-    }
-    Player bob;
-    Player al;
-};
 
 TEST_F(RelayTest, ReadyOnlyWhenBothAreIn) {
     auto found = match();

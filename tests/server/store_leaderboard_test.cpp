@@ -8,9 +8,13 @@ namespace {
 
 class StoreTest : public ServerTest {
 protected:
-    // Credits exactly `amount` diamonds: enough play time first, then the game's credit event.
+    // Credits exactly `amount` diamonds as the game earns them: a long match played while
+    // logged in, its score, then the game's credit event.
     void give(Player& p, int64_t amount) {
         advance(std::chrono::hours(24));
+        Json played =
+            p->event("SINGLE_IMPOSSIBLE", Json{{"SINGLE_IMPOSSIBLE", 100}, {"time", 20000}});
+        ASSERT_FALSE(played.contains("error")) << played.dump();
         Json answer = p->event("diamondHandler", Json{{"amount", amount}});
         ASSERT_FALSE(answer.contains("error")) << answer.dump();
     }
@@ -105,8 +109,12 @@ std::pair<std::string, std::string> ownLine(const std::string& text, const std::
 
 class LeaderboardTest : public ServerTest {
 protected:
+    // A match just long enough for `wave`, played while logged in.
     void post(Player& p, const std::string& board, int64_t wave) {
-        Json a = p->event(board, Json{{board, wave}, {"time", 100000}});
+        double seconds =
+            10.0 * static_cast<double>(wave) + 0.875 * static_cast<double>(wave * wave);
+        advance(std::chrono::seconds(static_cast<int64_t>(seconds) + 1));
+        Json a = p->event(board, Json{{board, wave}, {"time", seconds}});
         ASSERT_FALSE(a.contains("error")) << a.dump();
     }
 };

@@ -137,17 +137,28 @@ TEST_F(ContentTest, ATemplateMayUseOneFromALaterFileAndALoopIsAnError) {
               1)
         << "built once, not again in its own turn";
 
-    ContentDir looped;
-    looped.write("templates/a.json", R"({"template": "B", "name": "A"})");
-    looped.write("templates/b.json", R"({"template": "A", "name": "B"})");
-    Engine other(EngineConfig{looped.path(), 7});
-    registerTestComponents(other.types());
-    try {
-        other.loadContent();
-        ADD_FAILURE() << "a loop of templates loaded";
-    } catch (const ContentError& error) {
-        EXPECT_NE(std::string(error.what()).find("would contain itself"), std::string::npos)
-            << error.what();
+    // Loops through other templates, and a template found by its own name inside itself.
+    const std::vector<std::vector<std::pair<const char*, const char*>>> loops = {
+        {{"templates/a.json", R"({"template": "B", "name": "A"})"},
+         {"templates/b.json", R"({"template": "A", "name": "B"})"}},
+        {{"templates/a.json", R"({"name": "A", "children": [{"template": "A"}]})"}},
+        {{"templates/a.json",
+          R"({"name": "A", "children": [{"name": "Inner", "children": [{"template": "A"}]}]})"}},
+    };
+    for (const auto& files : loops) {
+        ContentDir looped;
+        for (const auto& [file, text] : files)
+            looped.write(file, text);
+        Engine other(EngineConfig{looped.path(), 7});
+        registerTestComponents(other.types());
+        try {
+            other.loadContent();
+            ADD_FAILURE() << "a loop of templates loaded: " << files.back().second;
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find("would contain itself"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(other.findTemplate("A"), nullptr) << "nothing half-loaded";
     }
 }
 
@@ -172,9 +183,18 @@ TEST_F(ContentTest, BadEntriesFailTheLoadNamingFileObjectAndField) {
         {R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
          "scenes/Bad.json: /Root: Probe.numbers: [1]: expected an integer, got \"two\""},
         {R"({"objects": [{"name": "Root",)", "scenes/Bad.json: not valid JSON"},
+        // Beyond a double: an out-of-range error of the parser, not a parse error.
+        {R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "value": 1e400}]}]})",
+         "scenes/Bad.json: not valid JSON"},
     };
+    // A value nested 50,000 deep, which printing in the error message would follow down.
+    const std::string deep = R"({"objects": [{"name": "Root", "components": [{"type": "Probe",
+        "value": )" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}]}]}";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({deep.c_str(), "scenes/Bad.json: nested deeper than 256 levels"});
     dir.write("scenes/scenes.json", R"({"scenes": ["Bad"]})");
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         dir.write("scenes/Bad.json", c.scene);
         auto e = makeEngine();
         e->loadContent();

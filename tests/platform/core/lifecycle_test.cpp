@@ -169,6 +169,25 @@ TEST_F(LifecycleTest, CopiesKeepTheNameChildrenFieldsAndPointInsideReferencesAtT
     EXPECT_FALSE(tmpl.activeInHierarchy()) << "templates never run";
 }
 
+TEST_F(LifecycleTest, ATreeIsNotCopiedIntoItself) {
+    GameObject& root = engine.createObject("Root");
+    GameObject& inner = engine.createObject("Inner", &root);
+    for (GameObject* into : {&root, &inner}) {
+        try {
+            engine.instantiate(root, into);
+            ADD_FAILURE() << "copied into " << into->path();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be copied into itself"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(root.childCount(), 1);
+    EXPECT_EQ(inner.childCount(), 0);
+    // Beside itself is fine.
+    EXPECT_EQ(engine.instantiate(inner, &root).name(), "Inner");
+    EXPECT_EQ(root.childCount(), 2);
+}
+
 TEST_F(LifecycleTest, PersistentObjectsSurviveSceneLoads) {
     engine.setSceneList({"One", "Two"});
     engine.loadSceneFromJson(Json::parse(R"({"objects": [{"name": "Local"}]})"), "One", 0);

@@ -285,6 +285,23 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheChangeAndSaveRetries) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"blocked"});
 }
 
+// A folder where the file should be, given on the command line or at the default path: read as
+// an empty store, changes kept in memory, the folder left as it is.
+TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileReadsEmptyAndKeepsChangesInMemory) {
+    const fs::path folder = dir / "settings.json";
+    fs::create_directories(folder / "inside");
+    std::optional<SettingsStore> s;
+    ASSERT_NO_THROW(s.emplace(folder));
+    EXPECT_FALSE(s->hasKey("Music"));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.front().find("is a folder"), std::string::npos) << warnings.front();
+    s->setInt("Music", 1);
+    EXPECT_EQ(s->getInt("Music"), 1);
+    EXPECT_FALSE(s->save());
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.json"});
+}
+
 // Restores one environment variable when the test ends.
 class EnvVar {
 public:
