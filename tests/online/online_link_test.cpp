@@ -526,6 +526,18 @@ TEST_F(OnlineMenuTest, ASessionThatNeverBecomesReadyLeavesAFreshSessionAndTheOnl
     EXPECT_TRUE(network().sessionStarted);
 }
 
+TEST_F(OnlineMenuTest, CancellingAfterAMatchWasFoundGivesUpItsSessionForTheNextSearch) {
+    matchFoundWhileSearching();
+    ui().CancelSearch();
+    engine().step();
+    EXPECT_FALSE(network().sessionStarted);
+    EXPECT_EQ(network().playerID, "id-alba");
+    EXPECT_TRUE(shown("MultiplayerMenu"));
+    relay = &installRelay();
+    matchFoundWhileSearching();
+    EXPECT_TRUE(network().sessionStarted) << "the next match found is taken";
+}
+
 TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
     network().ChallengeID("challenge-10");  // a later invitation, not the one accepted
     backend.clearSent();
