@@ -1,6 +1,8 @@
 // The game's page in Debian's Chromium, driven through the DevTools protocol with touch
 // emulation: the page loads, the splash gives way to the main menu, and taps alone start a
-// single-player match. Screenshots of each step go to the folder KW_WEB_SHOTS names.
+// single-player match, where a finger drags a card onto a slot, swipes to the wave button and
+// to the King, and buys a King upgrade. Screenshots of each step go to the folder KW_WEB_SHOTS
+// names.
 //   KW_WEB_PAGE=<the built page's folder> KW_WEB_TOOLS=<node_modules with playwright-core>
 //   node --test tests/web/page_test.mjs
 import { test, before, after } from "node:test";
@@ -23,6 +25,7 @@ let server;
 let address;
 let browser;
 let page;
+let cdp;
 const problems = [];
 
 function startServer() {
@@ -75,6 +78,33 @@ async function tap(path) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
+// Waits for `count` of the page's animation frames, each of which runs the game's due frames.
+const frames = (count) => page.evaluate((n) => new Promise((done) => {
+  const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
+  next();
+}), count);
+
+// One finger from `from` to `to` (CSS pixels) in `steps` moves, a frame apart.
+async function stroke(from, to, steps) {
+  const touch = (type, at) => cdp.send("Input.dispatchTouchEvent",
+                                       { type, touchPoints: at ? [{ x: at[0], y: at[1] }] : [] });
+  await touch("touchStart", from);
+  await frames(1);
+  for (let i = 1; i <= steps; ++i) {
+    await touch("touchMove", [from[0] + ((to[0] - from[0]) * i) / steps,
+                              from[1] + ((to[1] - from[1]) * i) / steps]);
+    await frames(1);
+  }
+  await touch("touchEnd", null);
+  await frames(2);
+}
+
+const read = async (target) => {
+  const a = await consoleLine(`get ${target}`);
+  if (a.error) throw new Error(`get ${target}: ${a.error}`);
+  return a.value;
+};
+
 const shown = async (path) => {
   const a = await consoleLine(`get ${path}.GameObject.activeInHierarchy`);
   return a.value === true;
@@ -90,6 +120,7 @@ before(async () => {
     viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
   });
   page = await context.newPage();
+  cdp = await context.newCDPSession(page);
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   // No server runs here: the page's tries to reach one fail, as they would for a player offline.
   page.on("console", (m) => {
@@ -103,7 +134,7 @@ after(async () => {
   server?.kill();
 });
 
-test("the page loads, shows the splash and the main menu, and taps start a single-player match",
+test("the page loads to the main menu, and a finger starts a single-player match and plays it",
      { timeout: 180000 }, async () => {
   await page.goto(address);
   const state = await until("the game to start", () => page.evaluate(() => document.body.dataset.game || null), 90);
@@ -135,5 +166,37 @@ test("the page loads, shows the splash and the main menu, and taps start a singl
   assert.ok(Math.abs((await consoleLine("get GameFlow.GameFlowScript.difficulty")).value - 1.2) < 1e-6);
   await new Promise((r) => setTimeout(r, 1500));
   await shot("04-match");
+
+  // A card dragged onto a slot buys its unit at the card's price.
+  const bank = "/Main UI/ResourcePanel.ResourceHandler";
+  const gold = await read(`${bank}.gold`);
+  const card = await until("the first card", () => pointOf("/Main UI/Build Overlay/Cards/Fronts/0/Card"), 10);
+  const slot = await until("the slot", () => pointOf("/BuildGrid/Slot3"), 10);
+  await stroke(card, slot, 8);
+  await frames(5);
+  const slotTree = (await consoleLine("dump /BuildGrid/Slot3")).value;
+  assert.equal(slotTree.children.length, 1, "the unit stands on the slot");
+  assert.ok(await read(`${bank}.gold`) < gold, "the unit was paid for");
+  await shot("05-card-on-slot");
+
+  // A swipe down offers the start-the-wave-now button, whose tap starts wave 1.
+  const flow = "GameFlow.GameFlowScript";
+  assert.equal(await read(`${flow}.waveActive`), false);
+  await stroke([480, 133], [480, 267], 4);
+  await frames(80);
+  await tap("/Main UI/NextWaveBtn");
+  await frames(5);
+  assert.equal(await read(`${flow}.waveActive`), true, "the wave started");
+  assert.equal(await read(`${flow}.waveNumber`), 1);
+  await shot("06-wave-1");
+
+  // Up to the King: a hit-point upgrade costs 50 ore.
+  await stroke([480, 267], [480, 133], 4);
+  await frames(80);
+  const ore = await read(`${bank}.wood`);
+  await tap("/Main UI/KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn");
+  await frames(3);
+  assert.equal(await read(`${bank}.wood`), ore - 50, "the upgrade was paid for in ore");
+  await shot("07-king-upgrade");
   assert.deepEqual(problems, [], "no errors on the page");
 });
