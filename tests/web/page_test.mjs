@@ -9,7 +9,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
-import { mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -18,6 +18,7 @@ const pageDir = process.env.KW_WEB_PAGE;
 const tools = process.env.KW_WEB_TOOLS;
 const browserPath = process.env.KW_CHROMIUM || "/usr/bin/chromium";
 const shots = process.env.KW_WEB_SHOTS || "";
+const desktopConsole = process.env.KW_DESKTOP_CONSOLE || "";
 if (!pageDir || !tools) throw new Error("KW_WEB_PAGE and KW_WEB_TOOLS must be set");
 const { chromium } = createRequire(join(resolve(tools), "noop.js"))("playwright-core");
 
@@ -135,7 +136,7 @@ after(async () => {
 });
 
 test("the page loads to the main menu, and a finger starts a single-player match and plays it",
-     { timeout: 180000 }, async () => {
+     { timeout: 280000 }, async () => {
   await page.goto(address);
   const state = await until("the game to start", () => page.evaluate(() => document.body.dataset.game || null), 90);
   assert.equal(state, "started", "the module started");
@@ -198,5 +199,48 @@ test("the page loads to the main menu, and a finger starts a single-player match
   await frames(3);
   assert.equal(await read(`${bank}.wood`), ore - 50, "the upgrade was paid for in ore");
   await shot("07-king-upgrade");
+
+  // The King and the footguard hold the first wave; it ends when its last minion is gone. The
+  // frames drawn meanwhile are logged, a figure for docs/web.md rather than a check.
+  const before = await hook("kw_counters");
+  const gameTime = await read(`${flow}.gameTime`);
+  const started = Date.now();
+  await until("the first wave to end", async () => !(await read(`${flow}.waveActive`)), 200);
+  const after = await hook("kw_counters");
+  const seconds = (Date.now() - started) / 1000;
+  const drawn = after.drawn - before.drawn;
+  console.log(`wave 1 took ${seconds.toFixed(1)} s (${((await read(`${flow}.gameTime`)) - gameTime).toFixed(1)} s ` +
+              `of game time): ${(drawn / seconds).toFixed(1)} frames drawn and ` +
+              `${((after.stepped - before.stepped) / seconds).toFixed(1)} game frames a second, ` +
+              `${((after.drawMilliseconds - before.drawMilliseconds) / drawn).toFixed(2)} ms ` +
+              "of drawing calls a frame");
+  assert.equal(await read(`${flow}.waveNumber`), 1);
+  assert.ok(await read("/King.BaseBehaviour.hitpoint") > 0, "the King stands");
+  await shot("08-wave-1-over");
   assert.deepEqual(problems, [], "no errors on the page");
+});
+
+test("a console script prints the same lines in the page as in the desktop's headless console",
+     { timeout: 120000, skip: !existsSync(desktopConsole) && "no desktop kingsward-console built" },
+     async () => {
+  if (!(await page.evaluate(() => document.body.dataset.game === "started"))) {
+    await page.goto(address);
+    await until("the game to start", () => page.evaluate(() => document.body.dataset.game === "started"), 90);
+  }
+  const script = join(here, "same_match.console");
+  const desktop = await new Promise((done, fail) => {
+    const run = spawn(desktopConsole, [script, "--settings", join(process.env.TMPDIR || "/tmp",
+                                       `kw-web-same-${process.pid}.json`)]);
+    let out = "";
+    run.stdout.on("data", (chunk) => (out += chunk));
+    run.on("error", fail);
+    run.on("exit", (code) => (code === 0 ? done(out) : fail(new Error(`exit ${code}`))));
+  });
+  const text = readFileSync(script, "utf8");
+  const inPage = await page.evaluate((t) => window.Module.ccall("kw_run_script", "string", ["string"], [t]), text);
+  const a = desktop.trim().split("\n");
+  const b = inPage.trim().split("\n");
+  assert.ok(a.length > 20, "the desktop console answered every line");
+  for (let i = 0; i < Math.max(a.length, b.length); ++i)
+    assert.equal(b[i], a[i], `line ${i + 1} of the answers differs`);
 });
