@@ -9,7 +9,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -19,6 +20,7 @@ const tools = process.env.KW_WEB_TOOLS;
 const browserPath = process.env.KW_CHROMIUM || "/usr/bin/chromium";
 const shots = process.env.KW_WEB_SHOTS || "";
 const desktopConsole = process.env.KW_DESKTOP_CONSOLE || "";
+const serverBinary = process.env.KW_SERVER || "";
 if (!pageDir || !tools) throw new Error("KW_WEB_PAGE and KW_WEB_TOOLS must be set");
 const { chromium } = createRequire(join(resolve(tools), "noop.js"))("playwright-core");
 
@@ -45,6 +47,9 @@ function startServer() {
 
 // Calls one of the module's exported functions (app/web/page_hooks.cpp); its JSON answer.
 async function hook(name, ...args) {
+  return hookOn(page, name, ...args);
+}
+async function hookOn(page, name, ...args) {
   const text = await page.evaluate(([n, a]) => {
     const types = a.map((v) => (typeof v === "number" ? "number" : "string"));
     return window.Module.ccall(n, "string", types, a);
@@ -243,4 +248,64 @@ test("a console script prints the same lines in the page as in the desktop's hea
   assert.ok(a.length > 20, "the desktop console answered every line");
   for (let i = 0; i < Math.max(a.length, b.length); ++i)
     assert.equal(b[i], a[i], `line ${i + 1} of the answers differs`);
+});
+
+test("the page makes an account on kingsward-server and logs into it, typed on the page's keyboard",
+     { timeout: 120000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
+  const data = mkdtempSync(join(tmpdir(), "kw-web-server-"));
+  const server = spawn(serverBinary, ["--port", "0", "--relay-port", "0", "--database",
+                                      join(data, "server.sqlite")], { stdio: ["ignore", "pipe", "inherit"] });
+  const context = await browser.newContext({
+    viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+  });
+  try {
+    const port = await new Promise((done, fail) => {
+      let text = "";
+      server.stdout.on("data", (chunk) => {
+        text += chunk;
+        const m = / port=(\d+)/.exec(text);
+        if (m) done(m[1]);
+      });
+      server.on("exit", (code) => fail(new Error(`kingsward-server stopped (${code})`)));
+    });
+    const online = await context.newPage();
+    const errors = [];
+    online.on("pageerror", (e) => errors.push(e.message));
+    await online.goto(`${address}?server=127.0.0.1:${port}`);
+    await until("the game to start", () => online.evaluate(() => document.body.dataset.game === "started"), 90);
+    const run = (line) => hookOn(online, "kw_console", line);
+    const isShown = async (path) => (await run(`get ${path}.GameObject.activeInHierarchy`)).value === true;
+    const tapOn = async (path) => {
+      const at = await until(`${path} on the screen`, () => hookOn(online, "kw_page_point", path), 10);
+      await online.touchscreen.tap(at[0], at[1]);
+      await online.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    };
+    // A tap on a text field raises the page's keyboard; what is typed there goes to the field.
+    const typeInto = async (path, text) => {
+      await tapOn(path);
+      await online.keyboard.type(text);
+    };
+    const windows = "/Main UI/StartGameMenu/MenuWindows";
+    await until("the main menu", () => isShown(`${windows}/LoginMenu/CreateAccountButton`), 40);
+    await tapOn(`${windows}/LoginMenu/CreateAccountButton`);
+    await until("the new account window", () => isShown(`${windows}/CreateAccount/UsernameInput`), 10);
+    await typeInto(`${windows}/CreateAccount/UsernameInput`, "webplayer");
+    await typeInto(`${windows}/CreateAccount/PasswordInput`, "secret12");
+    await tapOn(`${windows}/CreateAccount/RegisterButton`);
+    await until("the login window after registering", () => isShown(`${windows}/LoginMenu/LoginButton`), 20);
+    await typeInto(`${windows}/LoginMenu/UsernameInput`, "webplayer");
+    await typeInto(`${windows}/LoginMenu/PasswordInput`, "secret12");
+    await tapOn(`${windows}/LoginMenu/LoginButton`);
+    const account = await until("the login", async () => {
+      const t = (await run("get AccountName.Text.text")).value;
+      return t && t.startsWith("Logged in") ? t : null;
+    }, 20);
+    assert.equal(account, "Logged in as webplayer");
+    if (shots) await online.screenshot({ path: join(shots, "09-online-logged-in.png") });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    server.kill();
+    rmSync(data, { recursive: true, force: true });
+  }
 });
