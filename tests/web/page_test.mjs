@@ -309,3 +309,90 @@ test("the page makes an account on kingsward-server and logs into it, typed on t
     rmSync(data, { recursive: true, force: true });
   }
 });
+
+test("two pages find each other through a local kingsward-server and play one match over its relay",
+     { timeout: 200000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
+  const data = mkdtempSync(join(tmpdir(), "kw-web-match-"));
+  const server = spawn(serverBinary, ["--port", "0", "--relay-port", "0", "--database",
+                                      join(data, "server.sqlite")], { stdio: ["ignore", "pipe", "inherit"] });
+  const contexts = [];
+  try {
+    const port = await new Promise((done, fail) => {
+      let text = "";
+      server.stdout.on("data", (chunk) => {
+        text += chunk;
+        const m = / port=(\d+)/.exec(text);
+        if (m) done(m[1]);
+      });
+      server.on("exit", (code) => fail(new Error(`kingsward-server stopped (${code})`)));
+    });
+    const windows = "/Main UI/StartGameMenu/MenuWindows";
+    const player = async (name) => {
+      const context = await browser.newContext({
+        viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+      });
+      contexts.push(context);
+      const p = await context.newPage();
+      await p.goto(`${address}?server=127.0.0.1:${port}`);
+      await until(`${name}'s game to start`, () => p.evaluate(() => document.body.dataset.game === "started"), 90);
+      const run = (line) => hookOn(p, "kw_console", line);
+      const g = {
+        name, page: p, run,
+        read: async (target) => (await run(`get ${target}`)).value,
+        shown: async (path) => (await run(`get ${path}.GameObject.activeInHierarchy`)).value === true,
+        tap: async (path) => {
+          const at = await until(`${path} on ${name}'s screen`, () => hookOn(p, "kw_page_point", path), 10);
+          await p.touchscreen.tap(at[0], at[1]);
+          await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        },
+      };
+      g.type = async (path, text) => {
+        await g.tap(path);
+        await p.keyboard.type(text);
+      };
+      return g;
+    };
+    const a = await player("alba");
+    const b = await player("brann");
+    for (const g of [a, b]) {
+      await until("the main menu", () => g.shown(`${windows}/LoginMenu/CreateAccountButton`), 40);
+      await g.tap(`${windows}/LoginMenu/CreateAccountButton`);
+      await until("the new account window", () => g.shown(`${windows}/CreateAccount/UsernameInput`), 10);
+      await g.type(`${windows}/CreateAccount/UsernameInput`, g.name);
+      await g.type(`${windows}/CreateAccount/PasswordInput`, "secret12");
+      await g.tap(`${windows}/CreateAccount/RegisterButton`);
+      await until("the login window", () => g.shown(`${windows}/LoginMenu/LoginButton`), 20);
+      await g.type(`${windows}/LoginMenu/UsernameInput`, g.name);
+      await g.type(`${windows}/LoginMenu/PasswordInput`, "secret12");
+      await g.tap(`${windows}/LoginMenu/LoginButton`);
+      await until(`${g.name} logged in`, async () => (await g.read("AccountName.Text.text")) === `Logged in as ${g.name}`, 20);
+    }
+    for (const g of [a, b]) {
+      await g.tap("/Main UI/StartGameMenu/Buttons/PlayButton");
+      await g.tap(`${windows}/PlayGameMenu/MultiplayerButton`);
+      await g.tap(`${windows}/MultiplayerMenu/FindMatchButton`);
+      await g.tap(`${windows}/DifficultyWindow/NormalMatchButton`);
+    }
+    const humans = "/Main UI/StartGameMenu/TeamChooser/Humans";
+    for (const g of [a, b])
+      await until(`${g.name}'s team chooser in the match scene`, () => g.shown(humans), 60);
+    for (const g of [a, b]) await g.tap(humans);
+    for (const g of [a, b]) {
+      await until(`${g.name}'s first state from the opponent`, async () =>
+        (await g.read("NetworkManager.DataGatherer.packetReceived")) === true, 30);
+      assert.equal(await g.read("/Main UI/MultiplayerInfo/PlayerName.Text.text"), g === a ? "brann" : "alba");
+    }
+    if (shots) await a.page.screenshot({ path: join(shots, "10-online-match.png") });
+
+    // Each page shows the other's lane state as it comes through the relay.
+    await a.run("call /Main UI/ResourcePanel.ResourceHandler.AddNetworth [1234]");
+    await until("alba's networth on brann's page", async () => {
+      const tree = (await b.run("dump /Main UI/MultiplayerInfo")).value;
+      return JSON.stringify(tree).includes('"text":"1234"');
+    }, 30);
+  } finally {
+    for (const c of contexts) await c.close();
+    server.kill();
+    rmSync(data, { recursive: true, force: true });
+  }
+});
