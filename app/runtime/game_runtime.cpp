@@ -13,7 +13,11 @@
 #include "online/online_components.h"
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web_backend_connection.h"
+#else
 #include "platform/backend/backend_connection.h"
+#endif
 #include "platform/backend/backend_service.h"
 #include "platform/backend/relay_session_component.h"
 #include "platform/core/camera.h"
@@ -47,10 +51,24 @@ void registerAllComponents(TypeRegistry& types) {
 
 namespace {
 
+// The network client of the platform: the browser's WebSocket in a web page, Beast elsewhere.
+#ifdef __EMSCRIPTEN__
+using NetworkClient = WebBackendConnection;
+#else
+using NetworkClient = BackendConnection;
+#endif
+
 std::filesystem::path programDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+SettingsStore openSettings(const RuntimeOptions& options) {
+    if (options.settingsMedium)
+        return SettingsStore(options.settingsMedium());
+    return SettingsStore(options.settingsFile.empty() ? SettingsStore::defaultPath()
+                                                      : options.settingsFile);
 }
 
 }  // namespace
@@ -63,9 +81,7 @@ std::filesystem::path GameRuntime::defaultContentDir() {
     return "content";
 }
 
-GameRuntime::GameRuntime(RuntimeOptions options)
-    : settings_(options.settingsFile.empty() ? SettingsStore::defaultPath()
-                                             : options.settingsFile) {
+GameRuntime::GameRuntime(RuntimeOptions options) : settings_(openSettings(options)) {
     EngineConfig config;
     config.contentDir =
         options.contentDir.empty() ? defaultContentDir() : std::move(options.contentDir);
@@ -111,7 +127,7 @@ void GameRuntime::useBackend(BackendClient* client) {
 }
 
 void GameRuntime::connectBackend(const BackendAddress& address) {
-    auto connection = std::make_unique<BackendConnection>(address.host, address.port);
+    auto connection = std::make_unique<NetworkClient>(address.host, address.port);
     connection->start();
     useBackend(connection.get());
     // The old client, if any, goes only after the service has let go of it.

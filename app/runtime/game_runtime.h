@@ -17,7 +17,6 @@
 namespace kw {
 
 class BackendClient;
-class BackendConnection;
 class BackendService;
 class NavWorld;
 class PhysicsWorld;
@@ -27,6 +26,8 @@ class RealTimePacer;
 struct RuntimeOptions {
     std::filesystem::path contentDir;    // empty: defaultContentDir()
     std::filesystem::path settingsFile;  // empty: the player's settings file
+    // Where the settings live when not in a file (the browser's storage); overrides settingsFile.
+    std::function<std::unique_ptr<SettingsMedium>()> settingsMedium;
     uint64_t seed = 1;
     // More component classes, for tools and tests, registered before the content loads.
     std::function<void(TypeRegistry&)> extraTypes;
@@ -90,7 +91,7 @@ public:
 private:
     SettingsStore settings_;
     // Outlives the engine, whose objects may still hold the client while they go.
-    std::unique_ptr<BackendConnection> connection_;
+    std::unique_ptr<BackendClient> connection_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<PointerRouter> router_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -1,11 +1,25 @@
 // The relay session component.
 #include "platform/backend/relay_session_component.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web_relay_session.h"
+#else
 #include "platform/backend/ws_relay_session.h"
+#endif
 
 namespace kw {
 
-RelaySessionComponent::RelaySessionComponent() : session_(std::make_unique<WsRelaySession>()) {}
+namespace {
+// The relay client of the platform: the browser's WebSocket in a web page, Beast elsewhere.
+#ifdef __EMSCRIPTEN__
+using NetworkRelaySession = WebRelaySession;
+#else
+using NetworkRelaySession = WsRelaySession;
+#endif
+}  // namespace
+
+RelaySessionComponent::RelaySessionComponent()
+    : session_(std::make_unique<NetworkRelaySession>()) {}
 
 RelaySessionComponent::~RelaySessionComponent() = default;
 

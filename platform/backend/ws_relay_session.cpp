@@ -17,25 +17,13 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/backend/relay_frames.h"
+
 namespace kw {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
-
-namespace {
-// Frame types; the server's relay_protocol.h is the other half of this list.
-enum : uint8_t {
-    kJoin = 0x01,
-    kSend = 0x02,
-    kJoined = 0x81,
-    kPeerConnected = 0x82,
-    kPeerDisconnected = 0x83,
-    kReady = 0x84,
-    kPacket = 0x85,
-    kError = 0x86,
-};
-}  // namespace
 
 struct WsRelaySession::Impl {
     asio::io_context io;
@@ -80,56 +68,33 @@ struct WsRelaySession::Impl {
     }
 
     void onFrame(const uint8_t* d, std::size_t n) {
-        if (n == 0)
+        auto incoming = relay::read({d, n});
+        if (!incoming)
             return;
-        switch (d[0]) {
-            case kJoined:
-                if (n >= 2)
-                    ownPeer = d[1];
-                break;
-            case kPeerConnected:
-                if (n >= 2) {
-                    int peer = d[1];
-                    toMain([peer](const RelayCallbacks& c) {
-                        if (c.playerConnected)
-                            c.playerConnected(peer);
-                    });
-                }
-                break;
-            case kPeerDisconnected:
-                if (n >= 2) {
-                    int peer = d[1];
-                    toMain([peer](const RelayCallbacks& c) {
-                        if (c.playerDisconnected)
-                            c.playerDisconnected(peer);
-                    });
-                }
-                break;
-            case kReady:
-                toMain([](const RelayCallbacks& c) {
-                    if (c.ready)
-                        c.ready(true);
-                });
-                break;
-            case kPacket: {
-                if (n < 6)
-                    return;
-                uint32_t op = 0;
-                for (int b = 0; b < 4; ++b)
-                    op |= static_cast<uint32_t>(d[1 + b]) << (8 * b);
-                auto decoded = RelayRecord::decode({d + 6, n - 6});
-                if (!decoded)
-                    return;
-                RelayPacket packet{static_cast<int32_t>(op), d[5], std::move(*decoded)};
-                toMain([packet = std::move(packet)](const RelayCallbacks& c) {
-                    if (c.packet)
-                        c.packet(packet);
-                });
-                break;
-            }
-            default:
-                break;  // errors are the relay's to log; a refused join ends in a close
+        if (const auto* joined = std::get_if<relay::Joined>(&*incoming)) {
+            ownPeer = joined->peerId;
+        } else if (const auto* c = std::get_if<relay::PeerConnected>(&*incoming)) {
+            toMain([peer = c->peerId](const RelayCallbacks& cb) {
+                if (cb.playerConnected)
+                    cb.playerConnected(peer);
+            });
+        } else if (const auto* dc = std::get_if<relay::PeerDisconnected>(&*incoming)) {
+            toMain([peer = dc->peerId](const RelayCallbacks& cb) {
+                if (cb.playerDisconnected)
+                    cb.playerDisconnected(peer);
+            });
+        } else if (std::holds_alternative<relay::Ready>(*incoming)) {
+            toMain([](const RelayCallbacks& cb) {
+                if (cb.ready)
+                    cb.ready(true);
+            });
+        } else if (auto* p = std::get_if<RelayPacket>(&*incoming)) {
+            toMain([packet = std::move(*p)](const RelayCallbacks& cb) {
+                if (cb.packet)
+                    cb.packet(packet);
+            });
         }
+        // Errors are the relay's to log; a refused join ends in a close.
     }
 
     asio::awaitable<void> run() {
@@ -148,10 +113,7 @@ struct WsRelaySession::Impl {
             }
             if (!he) {
                 open = true;
-                std::vector<uint8_t> join(1 + record.accessToken.size());
-                join[0] = kJoin;
-                std::copy(record.accessToken.begin(), record.accessToken.end(), join.begin() + 1);
-                write(std::move(join));
+                write(relay::joinFrame(record.accessToken));
                 beast::flat_buffer buffer;
                 for (;;) {
                     auto [ec, n] =
@@ -196,17 +158,7 @@ void WsRelaySession::connect() {
 
 void WsRelaySession::send(int opCode, DeliveryIntent intent, const RelayRecord& data,
                           const std::vector<int>& targetPeers) {
-    std::vector<uint8_t> frame(7 + targetPeers.size());
-    frame[0] = kSend;
-    auto op = static_cast<uint32_t>(opCode);
-    for (int b = 0; b < 4; ++b)
-        frame[1 + b] = static_cast<uint8_t>(op >> (8 * b));
-    frame[5] = static_cast<uint8_t>(intent);
-    frame[6] = static_cast<uint8_t>(targetPeers.size());
-    for (std::size_t i = 0; i < targetPeers.size(); ++i) {
-        frame[7 + i] = static_cast<uint8_t>(targetPeers[i]);
-    }
-    data.encode(frame);
+    std::vector<uint8_t> frame = relay::sendFrame(opCode, intent, data, targetPeers);
     asio::post(impl_->io, [impl = impl_.get(), frame = std::move(frame)]() mutable {
         impl->write(std::move(frame));
     });

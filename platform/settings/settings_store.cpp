@@ -147,9 +147,93 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// The store as a file, replaced atomically: the whole text goes to a temporary file in the same
+// folder, which is flushed to the device and renamed over the old file, and the folder itself
+// is flushed.
+class FileMedium final : public SettingsMedium {
+public:
+    explicit FileMedium(fs::path file) : path_(std::move(file)) {}
+
+    std::optional<std::string> read(std::string& problem) override {
+        std::error_code ec;
+        if (fs::is_directory(path_, ec)) {
+            // Opening a folder succeeds; only its reading fails. It is not set aside: a folder
+            // is nothing this store wrote.
+            problem = "is a folder; changes are kept in memory";
+            return std::nullopt;
+        }
+        std::ifstream in(path_, std::ios::binary);
+        if (!in) {
+            if (fs::exists(path_, ec))
+                problem = "cannot be read";
+            return std::nullopt;
+        }
+        try {
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure& e) {
+            problem = std::string("cannot be read (") + e.what() + ")";
+            return std::nullopt;
+        }
+    }
+
+    bool write(const std::string& text, std::string& problem) override {
+        std::error_code ec;
+        const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+        fs::create_directories(folder, ec);
+        fs::path temp = path_;
+        temp += ".tmp-" + std::to_string(::getpid());
+
+        auto fail = [&](const char* step) {
+            problem = std::string(step) + ": " + errnoText();
+            ::unlink(temp.c_str());
+            return false;
+        };
+
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return fail("create temporary file");
+        if (!writeAll(fd, text)) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return fail("write");
+        }
+        if (::fsync(fd) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return fail("flush");
+        }
+        if (::close(fd) != 0)
+            return fail("close");
+        if (::rename(temp.c_str(), path_.c_str()) != 0)
+            return fail("rename");
+        // Flush the folder too, so the rename itself survives a power cut.
+        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return true;
+    }
+
+    void setAside(const std::string& reason) override { moveAside(path_, reason); }
+
+    std::string name() const override { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
 }  // namespace
 
-SettingsStore::SettingsStore(fs::path file) : path_(std::move(file)) {
+SettingsStore::SettingsStore(fs::path file)
+    : path_(std::move(file)), medium_(std::make_unique<FileMedium>(path_)) {
+    load();
+}
+
+SettingsStore::SettingsStore(std::unique_ptr<SettingsMedium> medium) : medium_(std::move(medium)) {
     load();
 }
 
@@ -168,33 +252,16 @@ fs::path SettingsStore::defaultPath() {
 void SettingsStore::load() {
     values_.clear();
     dirty_ = false;
-    std::error_code ec;
-    if (fs::is_directory(path_, ec)) {
-        // Opening a folder succeeds; only its reading fails. It is not moved aside: a folder
-        // is nothing this store wrote.
-        log::warning("settings file {} is a folder; started empty, changes are kept in memory",
-                     path_.string());
+    std::string problem;
+    const std::optional<std::string> text = medium_->read(problem);
+    if (!text) {
+        if (!problem.empty())
+            log::warning("settings file {} {}; started empty", medium_->name(), problem);
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        if (fs::exists(path_, ec)) {
-            log::warning("settings file {} cannot be read; started empty", path_.string());
-        }
-        return;
-    }
-    std::string text;
-    try {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure& e) {
-        log::warning("settings file {} cannot be read ({}); started empty", path_.string(),
-                     e.what());
-        return;
-    }
-    in.close();
-    if (auto reason = parseStore(text, values_)) {
+    if (auto reason = parseStore(*text, values_)) {
         values_.clear();
-        moveAside(path_, *reason);
+        medium_->setAside(*reason);
     }
 }
 
@@ -289,43 +356,11 @@ bool SettingsStore::write() {
     // every later write.
     const std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::error_code ec;
-    const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-    fs::create_directories(folder, ec);
-    fs::path temp = path_;
-    temp += ".tmp-" + std::to_string(::getpid());
-
-    auto fail = [&](const char* step) {
-        log::warning("settings file {} not written ({}: {}); the change is kept in memory",
-                     path_.string(), step, errnoText());
-        ::unlink(temp.c_str());
+    std::string problem;
+    if (!medium_->write(text, problem)) {
+        log::warning("settings file {} not written ({}); the change is kept in memory",
+                     medium_->name(), problem);
         return false;
-    };
-
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail("create temporary file");
-    if (!writeAll(fd, text)) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("write");
-    }
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("flush");
-    }
-    if (::close(fd) != 0)
-        return fail("close");
-    if (::rename(temp.c_str(), path_.c_str()) != 0)
-        return fail("rename");
-    // Flush the folder too, so the rename itself survives a power cut.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     dirty_ = false;
     return true;

@@ -4,11 +4,28 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace kw {
+
+// Where a store keeps its text. The store always hands over the whole text, so a medium needs
+// only to replace what it holds at once: a file (the default), or the browser's storage.
+class SettingsMedium {
+public:
+    virtual ~SettingsMedium() = default;
+    // The text held, or none when nothing is; `problem` tells why something held cannot be read.
+    virtual std::optional<std::string> read(std::string& problem) = 0;
+    // Replaces the text held, whole; false (the old text kept) with the reason in `problem`.
+    virtual bool write(const std::string& text, std::string& problem) = 0;
+    // Keeps text that is not a store out of the way, so that the store starts empty; logs where.
+    virtual void setAside(const std::string& reason) = 0;
+    // For messages: the file's path, or the storage key.
+    virtual std::string name() const = 0;
+};
 
 // Every change is written to disk at once, atomically: the whole store goes to a temporary file
 // in the same folder, which is flushed to the device and then renamed over the old file, and the
@@ -27,6 +44,8 @@ class SettingsStore {
 public:
     // Opens (or prepares to create) the store at `file`.
     explicit SettingsStore(std::filesystem::path file);
+    // Opens the store kept by `medium`; path() is then empty.
+    explicit SettingsStore(std::unique_ptr<SettingsMedium> medium);
     // Opens the store at defaultPath().
     SettingsStore();
     // A change whose write failed gets one more try.
@@ -70,6 +89,7 @@ private:
     bool write();
 
     std::filesystem::path path_;
+    std::unique_ptr<SettingsMedium> medium_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
 };

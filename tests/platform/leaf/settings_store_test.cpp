@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -300,6 +301,69 @@ TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileReadsEmptyAndKeepsChangesInMemo
     EXPECT_FALSE(s->save());
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.json"});
+}
+
+// A medium of memory, standing in for the browser's storage: it holds one text, may refuse
+// writes, and records what the store set aside.
+struct MemoryMedium final : SettingsMedium {
+    struct State {
+        std::optional<std::string> text;
+        bool refuse = false;
+        int writes = 0;
+        std::vector<std::string> setAside;
+    };
+    explicit MemoryMedium(State& s) : state(s) {}
+    std::optional<std::string> read(std::string&) override { return state.text; }
+    bool write(const std::string& text, std::string& problem) override {
+        if (state.refuse) {
+            problem = "refused";
+            return false;
+        }
+        ++state.writes;
+        state.text = text;
+        return true;
+    }
+    void setAside(const std::string& reason) override {
+        state.setAside.push_back(reason);
+        state.text.reset();
+    }
+    std::string name() const override { return "memory"; }
+    State& state;
+};
+
+TEST_F(SettingsStoreTest, AnotherMediumGetsTheWholeStoreAndGivesItBack) {
+    MemoryMedium::State held;
+    {
+        SettingsStore s(std::make_unique<MemoryMedium>(held));
+        s.setInt("Music", 1);
+        s.setString("PlayerName", "Ada");
+        EXPECT_EQ(held.writes, 2) << "each change is written whole at once";
+    }
+    SettingsStore again(std::make_unique<MemoryMedium>(held));
+    EXPECT_EQ(again.getInt("Music"), 1);
+    EXPECT_EQ(again.getString("PlayerName"), "Ada");
+    EXPECT_TRUE(again.path().empty());
+
+    held.refuse = true;
+    again.setFloat("Volume", 0.5f);
+    EXPECT_EQ(again.getFloat("Volume"), 0.5f) << "a refused write keeps the change in memory";
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("memory not written (refused)"), std::string::npos)
+        << warnings.back();
+    held.refuse = false;
+    EXPECT_TRUE(again.save());
+    EXPECT_EQ(SettingsStore(std::make_unique<MemoryMedium>(held)).getFloat("Volume"), 0.5f);
+}
+
+TEST_F(SettingsStoreTest, AnotherMediumsDamagedTextIsSetAsideAndReadsEmpty) {
+    MemoryMedium::State held;
+    held.text = "{ not a store";
+    SettingsStore s(std::make_unique<MemoryMedium>(held));
+    EXPECT_FALSE(s.hasKey("Music"));
+    ASSERT_EQ(held.setAside.size(), 1u);
+    EXPECT_FALSE(held.text.has_value());
+    s.setInt("Music", 0);
+    EXPECT_EQ(SettingsStore(std::make_unique<MemoryMedium>(held)).getInt("Music", 7), 0);
 }
 
 // Restores one environment variable when the test ends.
