@@ -106,6 +106,8 @@ TEST_F(InMatchMenuTest, TheTeamPageChangesAnOwnedTeamAndClosesTheMenu) {
     EXPECT_FALSE(button(in(kTeams, "UndeadSingle")).interactable) << "not owned";
     tap(in(kTeams, "UndeadSingle"));
     EXPECT_EQ(flow().currentTeam, "Human");
+    EXPECT_EQ(message(), "The Undead team is locked: unlock it in the store");
+    EXPECT_EQ(bank().wood, 250);
     EXPECT_TRUE(shown(kTeams));
     tap(in(kTeams, "OrcsSingle"));
     EXPECT_EQ(flow().currentTeam, "Orc");
