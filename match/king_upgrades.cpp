@@ -97,6 +97,17 @@ void KingUpgrades::start() {
     for (const Ref<Button>* button : {&hitpointsBtn, &dmgBtn, &hpregBtn})
         if (Text* cost = childText(*button, "CostText"))
             cost->text = fmt::format("{}", upgradeCost);
+    // A tap on an upgrade the ore cannot pay says so. It never buys: the button may be off for
+    // another reason (the tutorial holds it back), and a maxed one reads "MAXED" already.
+    const std::pair<Ref<Button>*, const int*> refusals[] = {{&hitpointsBtn, &hitpointsIncreases},
+                                                            {&dmgBtn, &dmgIncreases},
+                                                            {&hpregBtn, &hpregIncreases}};
+    for (const auto& [button, bought] : refusals)
+        if (Button* b = button->get())
+            b->onRefused.addListener([this, bought = bought] {
+                if (*bought < maxUpgrades && bank && bank->Wood() < upgradeCost)
+                    push("Not enough ore");
+            });
     IsQuestionMarkActive(false);
     UpdateCanAffordSpell();
     // The ledger's own first refresh may have run before the buttons were found.

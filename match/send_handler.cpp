@@ -19,7 +19,9 @@ void SendHandler::describe(TypeBuilder<SendHandler>& t) {
         .field("resourceHandler", &SendHandler::resourceHandler)
         .field("mainTextAnimation", &SendHandler::mainTextAnimation)
         .field("network", &SendHandler::network)
-        .operation("Buy", &SendHandler::Buy);
+        .field("silhouette", &SendHandler::silhouette)
+        .operation("Buy", &SendHandler::Buy)
+        .operation("Refuse", &SendHandler::Refuse);
 }
 
 namespace {
@@ -57,6 +59,26 @@ int SendHandler::kind() const {
     if (error != std::errc() || end != name.data() + name.size())
         return -1;
     return value;
+}
+
+void SendHandler::onPointerClick(const PointerEvent&) {
+    if (silhouette)
+        Refuse();
+    else
+        Buy();
+}
+
+void SendHandler::Refuse() {
+    if (!sendOverlay || !resourceHandler)
+        lookUp();
+    SendList* list = sendOverlay.get();
+    ResourceHandler* ledger = resourceHandler.get();
+    const int i = kind();
+    if (!list || !ledger || i < 0 || static_cast<size_t>(i) >= list->sendList.size())
+        return;
+    GameObject* mercenary = list->sendList[static_cast<size_t>(i)].get();
+    if (mercenary && ledger->Wood() < SendList::woodCostOf(mercenary) && mainTextAnimation)
+        mainTextAnimation->pushText("Not enough ore");
 }
 
 void SendHandler::Buy() {

@@ -22,15 +22,20 @@ public:
     Ref<ResourceHandler> resourceHandler;
     Ref<TextAnimation> mainTextAnimation;
     Ref<NetworkScript> network;
+    // On a silhouette, under its card: the card takes the taps it can sell, so a tap reaching the
+    // silhouette only says why the card cannot be bought.
+    bool silhouette = false;
 
     static void describe(TypeBuilder<SendHandler>& t);
 
     void start() override;
     // Buys one mercenary of this card's kind.
     void Buy();
+    // Tells the player when the ore does not pay for this card's kind; buys nothing.
+    void Refuse();
 
     PointerKinds pointerKindsHandled() const override { return pointerKinds({PointerKind::Click}); }
-    void onPointerClick(const PointerEvent&) override { Buy(); }
+    void onPointerClick(const PointerEvent&) override;
 
 private:
     void lookUp();

@@ -39,6 +39,7 @@ void MenuButtonActions::describe(TypeBuilder<MenuButtonActions>& t) {
         .field("resourceHandler", &M::resourceHandler)
         .field("confirmWindowSingleP", &M::confirmWindowSingleP)
         .field("confirmWindowMultiP", &M::confirmWindowMultiP)
+        .field("confirmWindowRestart", &M::confirmWindowRestart)
         .field("startGameMenu", &M::startGameMenu)
         .field("gameOverScreenSingleP", &M::gameOverScreenSingleP)
         .field("gameOverScreenMultiP", &M::gameOverScreenMultiP)
@@ -52,6 +53,7 @@ void MenuButtonActions::describe(TypeBuilder<MenuButtonActions>& t) {
         .operation("DisableAllMenus", &M::DisableAllMenus)
         .operation("Return", &M::Return)
         .operation("OpenConfirmWindow", &M::OpenConfirmWindow)
+        .operation("OpenRestartConfirmWindow", &M::OpenRestartConfirmWindow)
         .operation("Surrender", &M::Surrender)
         .operation("MainMenu", &M::MainMenu)
         .operation("StopPlayingAfterOpponentSurrender", &M::StopPlayingAfterOpponentSurrender)
@@ -216,6 +218,7 @@ void MenuButtonActions::lookUpMenus() {
     network = manager ? manager->getComponent<NetworkScript>() : nullptr;
     confirmWindowSingleP = findBelow(ui, "ConfirmWindowSinglePlayer");
     confirmWindowMultiP = findBelow(ui, "ConfirmWindowMultiPlayer");
+    confirmWindowRestart = findBelow(ui, "ConfirmWindowRestart");
     startGameMenu = findBelow(ui, "StartGameMenu");
     gameOverScreenSingleP = findBelow(ui, "GameOverSinglePlayer");
     gameOverScreenMultiP = findBelow(ui, "GameOverScreen");
@@ -299,7 +302,9 @@ void MenuButtonActions::TeamSelect() {
 }
 
 void MenuButtonActions::Return() {
-    if (shown(confirmWindowMultiP)) {
+    if (shown(confirmWindowRestart)) {
+        show(confirmWindowRestart, false);
+    } else if (shown(confirmWindowMultiP)) {
         show(confirmWindowMultiP, false);
     } else if (shown(confirmWindowSingleP)) {
         show(confirmWindowSingleP, false);
@@ -316,6 +321,14 @@ void MenuButtonActions::Return() {
 
 void MenuButtonActions::OpenConfirmWindow() {
     show(online() ? confirmWindowMultiP : confirmWindowSingleP, true);
+}
+
+void MenuButtonActions::OpenRestartConfirmWindow() {
+    // Without its window (a scene that lacks it) the restart goes ahead as before.
+    if (confirmWindowRestart)
+        show(confirmWindowRestart, true);
+    else
+        RestartGame();
 }
 
 void MenuButtonActions::Surrender() {

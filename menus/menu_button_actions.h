@@ -38,6 +38,7 @@ public:
     Ref<ResourceHandler> resourceHandler;
     Ref<GameObject> confirmWindowSingleP;
     Ref<GameObject> confirmWindowMultiP;
+    Ref<GameObject> confirmWindowRestart;  // "ConfirmWindowRestart": asks before a restart
     Ref<GameObject> startGameMenu;
     Ref<GameObject> gameOverScreenSingleP;
     Ref<GameObject> gameOverScreenMultiP;
@@ -61,6 +62,8 @@ public:
     void Return();
     // Shows the confirmation window of the kind of play (online or single-player).
     void OpenConfirmWindow();
+    // Asks before the single-player restart; its yes restarts, its no and the back key close it.
+    void OpenRestartConfirmWindow();
     void Surrender();
     // Leaves the match for the start scene and drops "NetworkManager", so that the next
     // online match starts with a fresh session.

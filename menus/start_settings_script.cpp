@@ -1,8 +1,11 @@
 // Match setup: the choosers, the locks of teams not owned, the online welcome, the start.
 #include "menus/start_settings_script.h"
 
+#include <fmt/format.h>
+
 #include "common/difficulty.h"
 #include "match/game_flow_script.h"
+#include "menus/text_animation.h"
 #include "menus/transition_handler.h"
 #include "online/chat_handler.h"
 #include "online/network_script.h"
@@ -69,11 +72,12 @@ const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 std::array<StartSettingsScript::Team, 5> StartSettingsScript::teams() {
     return {{
-        {"OrcOwned", &orcs, &orcLock, &orcsIngameMenu, &orcsMultiIngameMenu},
-        {"NatureOwned", &nature, &natureLock, &natureIngameMenu, &natureMultiIngameMenu},
-        {"UndeadOwned", &undead, &undeadLock, &undeadIngameMenu, &undeadMultiIngameMenu},
-        {"ProphetOwned", &prophet, &prophetLock, &prophetIngameMenu, &prophetMultiIngameMenu},
-        {"RandomOwned", &random, &randomLock, &randomIngameMenu, &randomMultiIngameMenu},
+        {"OrcOwned", "Orcs", &orcs, &orcLock, &orcsIngameMenu, &orcsMultiIngameMenu},
+        {"NatureOwned", "Nature", &nature, &natureLock, &natureIngameMenu, &natureMultiIngameMenu},
+        {"UndeadOwned", "Undead", &undead, &undeadLock, &undeadIngameMenu, &undeadMultiIngameMenu},
+        {"ProphetOwned", "Prophet", &prophet, &prophetLock, &prophetIngameMenu,
+         &prophetMultiIngameMenu},
+        {"RandomOwned", "Random", &random, &randomLock, &randomIngameMenu, &randomMultiIngameMenu},
     }};
 }
 
@@ -127,12 +131,29 @@ void StartSettingsScript::InitiateGame() {
     if (engine().hasSettings() && engine().settings().getInt("Music") == 0)
         DisableMusic();
     show(welcomeWindow, false);
+    // Every team but Humans starts locked; a tap on a locked team's button says how to unlock
+    // it (an owned team's buttons are unlocked below and never refuse). The listeners outlive
+    // this component, which goes when the match starts, so they hold only the message line.
+    GameObject* line = engine().findWithTag("TextAnimation");
+    Ref<TextAnimation> message =
+        componentOf<TextAnimation>(line ? line->findChild("MainText") : nullptr);
     for (const Team& team : teams()) {
         setInteractable(*team.chooser, false);
         setInteractable(*team.singlePlayerMenu, false);
         setInteractable(*team.onlineMenu, false);
         show(*team.lock, true);
+        if (refusalsAdded_)
+            continue;
+        const std::string why =
+            fmt::format("The {} team is locked: unlock it in the store", team.shownName);
+        for (Ref<Button>* button : {team.chooser, team.singlePlayerMenu, team.onlineMenu})
+            if (Button* b = button->get())
+                b->onRefused.addListener([message, why] {
+                    if (TextAnimation* m = message.get())
+                        m->pushText(why);
+                });
     }
+    refusalsAdded_ = true;
     if (network && network->multiplayer) {
         ChangeToTeamChooser();
         if (gameFlow)

@@ -68,6 +68,7 @@ public:
 private:
     struct Team {
         const char* ownedKey;
+        const char* shownName;
         Ref<Button>* chooser;
         Ref<GameObject>* lock;
         Ref<Button>* singlePlayerMenu;
@@ -76,6 +77,7 @@ private:
     // Orcs, Nature, Undead, Prophet, Random, in that order.
     std::array<Team, 5> teams();
     bool started_ = false;
+    bool refusalsAdded_ = false;
 };
 
 }  // namespace kw

@@ -24,6 +24,7 @@
 #include "platform/settings/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "units/base_behaviour.h"
 
 namespace kw {
@@ -472,6 +473,7 @@ void Bot::spendOre() {
 
 void Bot::buildPhase() {
     goldByPhase_.push_back(bank_->Gold());
+    oreAtPhase_ = bank_->Wood();
     if (buildingOpen())
         spendGold();
     spendOre();
@@ -501,7 +503,10 @@ Json Bot::play() {
             frames_ += 18;
             if (options_.waveCap > 0 && wave >= options_.waveCap)
                 break;
+            const Purchases before = bought_;
             buildPhase();
+            if (narrate)
+                tellPhase(wave, before);
             continue;
         }
         e.step(kWaveChunk);
@@ -509,6 +514,8 @@ Json Bot::play() {
     }
     if (!flow_)
         throw std::runtime_error("bot: the match's objects are gone");
+    if (narrate)
+        tellEnd(survived);
     const Purchases& p = bought_;
     Json byName = Json::object();
     for (const auto& [name, count] : p.unitsByName)
@@ -532,6 +539,79 @@ Json Bot::play() {
               {"kingUpgrades", p.kingUpgrades},
               {"spells", p.spells},
               {"mercenaries", p.mercenaries}}}};
+}
+
+namespace {
+
+// "2 units, 1 upgrade and 3 mercenaries", or "nothing".
+std::string listed(const std::vector<std::string>& parts) {
+    if (parts.empty())
+        return "nothing";
+    std::string out = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i)
+        out += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
+std::string counted(int n, const char* one, const char* many) {
+    return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+}  // namespace
+
+void Bot::tellPhase(int wave, const Purchases& before) {
+    const Purchases& now = bought_;
+    std::vector<std::string> parts;
+    auto add = [&parts](int n, const char* one, const char* many) {
+        if (n > 0)
+            parts.push_back(counted(n, one, many));
+    };
+    add(now.units - before.units, "unit", "units");
+    add(now.upgrades - before.upgrades, "unit upgrade", "unit upgrades");
+    add(now.sells - before.sells, "unit sold", "units sold");
+    add(now.workers - before.workers, "worker", "workers");
+    add(now.workerUpgrades - before.workerUpgrades, "worker upgrade", "worker upgrades");
+    add(now.kingUpgrades - before.kingUpgrades, "king upgrade", "king upgrades");
+    add(now.spells - before.spells, "king spell", "king spells");
+    add(now.mercenaries - before.mercenaries, "mercenary", "mercenaries");
+    std::string king = "no King";
+    if (GameObject* k = runtime_.engine().find("King"))
+        if (auto* unit = k->getComponent<BaseBehaviour>())
+            king = fmt::format("the King at {:.0f} of {:.0f} health", unit->Hitpoint(),
+                               unit->MaxHitpoint());
+    // The gold and ore at the start of the phase, before the purchases.
+    const int gold = goldByPhase_.empty() ? bank_->Gold() : goldByPhase_.back();
+    narrate(fmt::format(
+        "{}: {} gold, {} ore, {}; bought {}.",
+        wave == 0 ? std::string("Before the first wave") : fmt::format("Wave {} cleared", wave),
+        gold, oreAtPhase_, king, listed(parts)));
+}
+
+void Bot::tellEnd(bool survived) {
+    const int wave = flow_->WaveNumber();
+    const int seconds = static_cast<int>(flow_->gameTime);
+    const std::string played = fmt::format("{} min {} s", seconds / 60, seconds % 60);
+    if (survived) {
+        narrate(
+            fmt::format("The match stops in wave {} after {} of game time, the King still "
+                        "standing.",
+                        wave, played));
+        return;
+    }
+    narrate(fmt::format("The King fell in wave {} after {} of game time.", wave, played));
+    GameObject* end = mainUI_ ? mainUI_->findChild("GameOverSinglePlayer") : nullptr;
+    if (!end)
+        return;
+    // The end window as the player reads it: its title, then a caption and value per row.
+    for (int i = 0; i < end->childCount(); ++i) {
+        GameObject* row = end->child(i);
+        Text* caption = componentOf<Text>(row->findChild("Caption"));
+        Text* value = componentOf<Text>(row->findChild("Value"));
+        if (caption && value)
+            narrate(fmt::format("  {}: {}", caption->text, value->text));
+        else if (Text* title = row->getComponent<Text>())
+            narrate("  " + title->text);
+    }
 }
 
 }  // namespace kw

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -67,7 +68,14 @@ public:
 
     const Purchases& purchases() const { return bought_; }
 
+    // When set, told the match as it goes in words a person reads: one line when the match
+    // begins and at each cleared wave (gold, ore, the King's health, what the phase bought),
+    // then how it ended and the lines of the end window.
+    std::function<void(const std::string&)> narrate;
+
 private:
+    void tellPhase(int wave, const Purchases& before);
+    void tellEnd(bool survived);
     void setUp();
     bool gameOver() const;
     bool buildingOpen() const;
@@ -98,6 +106,7 @@ private:
     Ref<GameObject> mainUI_;
     int frames_ = 0;
     std::vector<int> goldByPhase_;  // the gold at the start of each build phase
+    int oreAtPhase_ = 0;            // the ore at the start of the last one
 };
 
 }  // namespace kw

@@ -28,17 +28,20 @@ int usage() {
                  "                         [--server HOST:PORT]\n"
                  "       kingsward-console --bot [--difficulty D] [--team T] [--strategy S]\n"
                  "                         [--waves N] [--frames N] [--seed N] [--content DIR]\n"
+                 "                         [--watch]\n"
                  "Reads one command per line (from SCRIPT, or standard input) and prints one\n"
                  "JSON line per command. --server plays online against kingsward-server at that\n"
                  "address, with frames held to the wall clock; without it the console is offline.\n"
                  "--bot plays one single-player match instead and prints its report as one JSON\n"
-                 "line.\n");
+                 "line; with --watch it tells the match in words instead, a line per wave and\n"
+                 "the end window's summary.\n");
     return 2;
 }
 
 // The bot's match, on a settings file of its own unless one is given, so that its team
 // ownership and best waves never reach the player's settings.
-int playBot(kw::RuntimeOptions options, std::vector<std::string> words, bool seedGiven) {
+int playBot(kw::RuntimeOptions options, std::vector<std::string> words, bool seedGiven,
+            bool watch) {
     std::filesystem::path scratch;
     if (options.settingsFile.empty()) {
         scratch = std::filesystem::temp_directory_path() /
@@ -53,9 +56,20 @@ int playBot(kw::RuntimeOptions options, std::vector<std::string> words, bool see
         options.seed = botOptions.seed;
         kw::GameRuntime runtime(options);
         kw::Bot player(runtime, botOptions);
+        if (watch) {
+            std::printf("The computer player plays %s as %s (seed %llu).\n",
+                        botOptions.difficulty.c_str(), botOptions.team.c_str(),
+                        static_cast<unsigned long long>(botOptions.seed));
+            player.narrate = [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            };
+        }
         kw::Json report = player.play();
-        std::string text = report.dump(-1, ' ', false, kw::Json::error_handler_t::replace);
-        std::printf("%s\n", text.c_str());
+        if (!watch) {
+            std::string text = report.dump(-1, ' ', false, kw::Json::error_handler_t::replace);
+            std::printf("%s\n", text.c_str());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kingsward-console: %s\n", e.what());
         status = 1;
@@ -73,6 +87,7 @@ int main(int argc, char** argv) {
     kw::RuntimeOptions options;
     std::string script;
     bool bot = false;
+    bool watch = false;
     bool seedGiven = false;
     std::optional<kw::BackendAddress> server;
     std::vector<std::string> botWords;  // key=value, as the console's bot command takes them
@@ -110,6 +125,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--bot") {
             bot = true;
+        } else if (a == "--watch") {
+            watch = true;
         } else if (a == "--difficulty" || a == "--team" || a == "--strategy" || a == "--waves" ||
                    a == "--frames") {
             const char* v = value();
@@ -142,8 +159,8 @@ int main(int argc, char** argv) {
     if (bot && server)
         return usage();  // the bot plays single-player matches only
     if (bot)
-        return playBot(options, botWords, seedGiven);
-    if (!botWords.empty())
+        return playBot(options, botWords, seedGiven, watch);
+    if (!botWords.empty() || watch)
         return usage();  // the bot's options without --bot
 
     std::ifstream file;

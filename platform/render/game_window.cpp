@@ -30,6 +30,10 @@ struct GameWindow::Impl {
     std::unique_ptr<Renderer> renderer;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
+    // The window system lost what the window showed (uncovered, resized, shown again): the
+    // next frame is drawn even if nothing in the game changed.
+    bool redraw = true;
+    bool skipUnchanged = true;
     GLuint captureFbo = 0, captureColor = 0, captureDepth = 0;
     glm::ivec2 captureSize{0};
 
@@ -64,6 +68,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->skipUnchanged = options.skipUnchangedFrames;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -115,6 +120,11 @@ bool GameWindow::pollEvents(InputState& input, const std::function<void(std::str
                     map = pointerMapping();
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     input.releaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    impl_->redraw = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -177,8 +187,14 @@ bool GameWindow::pollEvents(InputState& input, const std::function<void(std::str
 FrameStats GameWindow::renderFrame(Engine& engine, double seconds) {
     SDL_GL_MakeCurrent(impl_->window, impl_->context);  // another window may have taken it
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    FrameStats stats = impl_->renderer->render(engine, drawableSize(), seconds);
-    SDL_GL_SwapWindow(impl_->window);
+    // A frame that would show what the window already shows is neither drawn nor swapped.
+    if (impl_->redraw || !impl_->skipUnchanged)
+        impl_->renderer->forgetLastFrame();
+    FrameStats stats = impl_->renderer->render(engine, drawableSize(), seconds, true);
+    if (stats.drawn) {
+        SDL_GL_SwapWindow(impl_->window);
+        impl_->redraw = false;
+    }
     return stats;
 }
 

@@ -27,6 +27,9 @@ struct WindowOptions {
     // no display it uses SDL's offscreen driver (EGL on Mesa), unless SDL_VIDEODRIVER says else.
     bool hidden = false;
     bool vsync = true;
+    // A frame that would look exactly as the one shown is not drawn (benchmarks turn it off to
+    // compare).
+    bool skipUnchangedFrames = true;
 };
 
 // Maps a window system key name to the name the game reads: "Escape" (and a phone's back
@@ -44,7 +47,9 @@ public:
     // Feeds pending events to the input state (pointer in reference-canvas points) and typed
     // text to `typed`; false once the player has asked to close the window.
     bool pollEvents(InputState& input, const std::function<void(std::string_view)>& typed);
-    // Draws the engine's current frame and shows it.
+    // Draws the engine's current frame and shows it; a frame that would look exactly as the
+    // one shown is skipped (FrameStats::drawn false), unless the window system asked for a
+    // redraw.
     FrameStats renderFrame(Engine& engine, double seconds);
     // Draws the current frame at `size` into an offscreen target and waits until it is done.
     bool drawOffscreen(Engine& engine, glm::ivec2 size, double seconds, std::string& error,

@@ -240,6 +240,30 @@ struct Billboard {
     size_t first, count;  // vertices in quadVerts_
 };
 
+// FNV-1a over what a frame draws: two frames with the same signature look the same.
+class Signature {
+public:
+    void bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    template <class T>
+    void values(const std::vector<T>& v) {
+        value(v.size());
+        if (!v.empty())
+            bytes(v.data(), v.size() * sizeof(T));
+    }
+    uint64_t hash() const { return hash_; }
+
+private:
+    uint64_t hash_ = 1469598103934665603ull;
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -270,7 +294,11 @@ struct Renderer::Impl {
     std::vector<QuadVertex> quadVerts;
     std::vector<uint32_t> quadIndices;
     std::unique_ptr<UiBatch> batch;
+    std::unique_ptr<UiBatch> uiBatch;  // the canvases, made before drawing for the signature
     Light* light = nullptr;
+    // The last frame drawn on request of a caller that skips unchanged frames.
+    uint64_t lastSignature = 0;
+    bool haveLast = false;
 
     ~Impl();
     bool init(std::string& error);
@@ -307,6 +335,7 @@ bool Renderer::Impl::init(std::string& error) {
     if (!atlas)
         return false;
     batch = std::make_unique<UiBatch>(*atlas);
+    uiBatch = std::make_unique<UiBatch>(*atlas);
     sky = gl::program(kSkyVs, kSkyFs, error);
     mesh = sky ? gl::program(kMeshVs, kMeshFs, error) : 0;
     depth = mesh ? gl::program(kDepthVs, kDepthFs, error) : 0;
@@ -568,7 +597,11 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
+void Renderer::forgetLastFrame() {
+    impl_->haveLast = false;
+}
+
+FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds, bool onlyIfChanged) {
     Impl& r = *impl_;
     FrameStats stats;
     CanvasMapping mapping = CanvasMapping::fit(glm::vec2(pixels));
@@ -621,6 +654,52 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
         shadowed += static_cast<int>(g->shadowed.size());
     }
     stats.shadowInstances = shadows && stats.meshInstances > 0 ? shadowed : 0;
+
+    r.uiBatch->clear();
+    r.uiBatch->addCanvases(engine);
+    stats.uiQuads = static_cast<int>(r.uiBatch->quadCount());
+    if (onlyIfChanged) {
+        // Everything the frame would draw, before it draws: the instances each pass sees, the
+        // views, the sun, the billboards' and world texts' quads and places, the interface.
+        Signature sig;
+        sig.value(pixels);
+        sig.value(camera != nullptr);
+        sig.value(viewProj);
+        sig.value(lightViewProj);
+        sig.value(shadows);
+        sig.value(toSun);
+        if (r.light) {
+            sig.value(r.light->color);
+            sig.value(r.light->intensity);
+            sig.value(r.light->ambient);
+        }
+        for (const Impl::Group* g : r.order) {
+            sig.value(g->mesh);
+            sig.values(g->visible);
+            sig.values(g->shadowed);
+        }
+        for (WorldText* t : r.worldTexts) {
+            sig.value(t->transform().position());
+            sig.value(t->color);
+            sig.value(t->fontSize);
+            sig.bytes(t->text.data(), t->text.size());
+        }
+        for (WorldBillboard* b : r.billboards) {
+            sig.value(b->transform().position());
+            r.batch->clear();
+            r.batch->addTree(b->gameObject(), {{-100, -100}, {100, 100}},
+                             groupStateOf(b->gameObject()), {{-1e6f, -1e6f}, {1e6f, 1e6f}});
+            sig.values(r.batch->vertices());
+        }
+        sig.values(r.uiBatch->vertices());
+        sig.values(r.uiBatch->indices());
+        if (r.haveLast && sig.hash() == r.lastSignature) {
+            stats.drawn = false;
+            return stats;
+        }
+        r.lastSignature = sig.hash();
+        r.haveLast = true;
+    }
 
     GLint target = 0;  // the caller's framebuffer: the window's, or a capture's
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -749,12 +828,9 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds) {
     }
 
     // The interface, in canvas pixels placed in the canvas box.
-    r.batch->clear();
-    r.batch->addCanvases(engine);
-    stats.uiQuads = static_cast<int>(r.batch->quadCount());
     r.quadVerts.clear();
     r.quadIndices.clear();
-    r.appendBatchAsQuads(*r.batch, glm::mat4(1.0f));
+    r.appendBatchAsQuads(*r.uiBatch, glm::mat4(1.0f));
     glm::vec2 lo = mapping.canvasToWindowBottomUp({0, 0});
     glm::vec2 hi = mapping.canvasToWindowBottomUp(kReferenceCanvasSize);
     glm::mat4 toClip = glm::ortho(0.0f, mapping.window.x, 0.0f, mapping.window.y, -1.0f, 1.0f) *

@@ -18,6 +18,7 @@ struct FrameStats {
     int shadowInstances = 0;  // drawn into the shadow map
     int billboardQuads = 0;
     int uiQuads = 0;
+    bool drawn = true;  // false: the frame would have looked as the last one, and was not drawn
 };
 
 class Renderer {
@@ -29,8 +30,14 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws into the bound framebuffer of `pixels` size: sky, shadowed meshes, billboards and
-    // world texts, then every canvas. `seconds` drives the walk and attack motion.
-    FrameStats render(Engine& engine, glm::ivec2 pixels, double seconds);
+    // world texts, then every canvas. `seconds` drives the walk and attack motion. With
+    // `onlyIfChanged`, a frame that would look exactly as the last one drawn this way (same
+    // size, views, instances, billboards and interface) is not drawn at all: a still menu
+    // costs no rasterising.
+    FrameStats render(Engine& engine, glm::ivec2 pixels, double seconds,
+                      bool onlyIfChanged = false);
+    // The next frame asked `onlyIfChanged` is drawn whatever it shows.
+    void forgetLastFrame();
 
 private:
     struct Impl;

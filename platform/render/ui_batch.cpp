@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <array>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
 #include "platform/core/engine.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/world_billboard.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/clip_rect.h"
 #include "platform/ui/image.h"
@@ -136,8 +140,32 @@ void UiBatch::addText(std::string_view text, float fontSize, TextAlignment align
     }
 }
 
+namespace {
+
+// A button that cannot be used now: greyed and darkened, so it reads as off against the same
+// button in use, while its text stays legible.
+glm::vec4 dimmed(glm::vec4 c) {
+    float luma = glm::dot(glm::vec3(c), glm::vec3(0.299f, 0.587f, 0.114f));
+    return {glm::mix(glm::vec3(c), glm::vec3(luma), 0.65f) * 0.55f, c.a};
+}
+
+constexpr glm::vec4 kChosenFrame{1.0f, 0.84f, 0.3f, 1.0f};
+constexpr float kChosenFrameWidth = 5.0f;
+
+}  // namespace
+
+void UiBatch::addFrame(const ScreenRect& rect, float width, glm::vec4 color,
+                       const ScreenRect& clip) {
+    glm::vec2 w = atlas_.whiteUv();
+    const glm::vec2 lo = rect.min, hi = rect.max;
+    addQuad({lo, {hi.x, lo.y + width}}, w, w, color, clip);
+    addQuad({{lo.x, hi.y - width}, hi}, w, w, color, clip);
+    addQuad({{lo.x, lo.y + width}, {lo.x + width, hi.y - width}}, w, w, color, clip);
+    addQuad({{hi.x - width, lo.y + width}, {hi.x, hi.y - width}}, w, w, color, clip);
+}
+
 void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,
-                   ScreenRect clip) {
+                   ScreenRect clip, bool dim) {
     if (!object.activeInHierarchy())
         return;
     ScreenRect rect = parent;
@@ -152,27 +180,40 @@ void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupStat
         clip = {glm::max(clip.min, rect.min), glm::min(clip.max, rect.max)};
     if (clip.min.x >= clip.max.x || clip.min.y >= clip.max.y)
         return;
+    // A button not interactable dims its whole subtree (its label and price too), or, as the
+    // chosen one of a pair, is framed.
+    bool chosen = false;
+    if (const Button* b = object.getComponent<Button>();
+        b && b->enabled() && (!b->interactable || !group.interactable)) {
+        if (b->offLook == ButtonOffLook::Chosen)
+            chosen = true;
+        else
+            dim = true;
+    }
     for (const auto& c : object.components()) {
         if (!c->isActiveAndEnabled())
             continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-            glm::vec4 color = image->color;
+            glm::vec4 color = dim ? dimmed(image->color) : image->color;
             color.a *= group.alpha;
             addImage(*image, rect, color, clip);
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-            glm::vec4 color = text->color;
+            glm::vec4 color = dim ? dimmed(text->color) : text->color;
             color.a *= group.alpha;
             addText(text->text, static_cast<float>(text->fontSize), text->alignment, rect, color,
                     clip);
         }
     }
     for (Transform* child : object.transform().children())
-        walk(child->gameObject(), rect, group, false, clip);
+        walk(child->gameObject(), rect, group, false, clip, dim);
+    if (chosen)
+        addFrame(rect, kChosenFrameWidth, {glm::vec3(kChosenFrame), kChosenFrame.a * group.alpha},
+                 clip);
 }
 
 void UiBatch::addTree(const GameObject& root, const ScreenRect& rect, GroupState group,
                       const ScreenRect& clip) {
-    walk(root, rect, group, true, clip);
+    walk(root, rect, group, true, clip, false);
 }
 
 void UiBatch::addCanvases(const Engine& engine) {
@@ -198,7 +239,8 @@ void UiBatch::addCanvases(const Engine& engine) {
         return pathA_ < pathB_;
     });
     for (Canvas* c : canvases_)
-        walk(c->gameObject(), kReferenceCanvasRect, GroupState{}, true, kReferenceCanvasRect);
+        walk(c->gameObject(), kReferenceCanvasRect, GroupState{}, true, kReferenceCanvasRect,
+             false);
 }
 
 }  // namespace kw

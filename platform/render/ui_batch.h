@@ -46,7 +46,9 @@ public:
                  const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip);
 
     // Draws every widget of a tree, depth first, later on top: groups multiply alpha, ClipRects
-    // cut their subtrees. `rect` is the root's rectangle (the canvas or a billboard's).
+    // cut their subtrees, a button that is not interactable is dimmed with everything below it
+    // (or framed, when its look says it is the chosen one of a pair). `rect` is the root's
+    // rectangle (the canvas or a billboard's).
     void addTree(const GameObject& root, const ScreenRect& rect, GroupState group,
                  const ScreenRect& clip);
     // Every active root Canvas of the engine, in the order the pointer router hit-tests them
@@ -64,8 +66,11 @@ private:
     // up to eight corners.
     void addSlantedQuad(const ScreenRect& rect, float baseline, float slant, glm::vec2 uvMin,
                         glm::vec2 uvMax, glm::vec4 color, const ScreenRect& clip);
+    // A rectangle's outline, `width` pixels inside its edges.
+    void addFrame(const ScreenRect& rect, float width, glm::vec4 color, const ScreenRect& clip);
+    // `dim`: drawn as a button not in use (a dimmed button above).
     void walk(const GameObject& object, const ScreenRect& parent, GroupState group, bool root,
-              ScreenRect clip);
+              ScreenRect clip, bool dim);
 
     const UiAtlas& atlas_;
     std::vector<UiVertex> vertices_;

@@ -11,8 +11,12 @@ bool Button::isInteractable() const {
 }
 
 void Button::onPointerClick(const PointerEvent&) {
-    if (isInteractable())
+    if (!isActiveAndEnabled() || !groupStateOf(gameObject()).interactable)
+        return;
+    if (interactable)
         onClick.invoke();
+    else
+        onRefused.invoke();
 }
 
 }  // namespace kw

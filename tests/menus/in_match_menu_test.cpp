@@ -19,6 +19,7 @@ constexpr const char* kOnlineMain = "/Main UI/MultiplayerInGameMenu/InGameMultip
 constexpr const char* kBackdrop = "/Main UI/DisableAllMenusButton";
 constexpr const char* kConfirm = "/Main UI/ConfirmWindowSinglePlayer";
 constexpr const char* kConfirmOnline = "/Main UI/ConfirmWindowMultiPlayer";
+constexpr const char* kConfirmRestart = "/Main UI/ConfirmWindowRestart";
 
 class InMatchMenuTest : public ShopTest {
 protected:
@@ -106,6 +107,8 @@ TEST_F(InMatchMenuTest, TheTeamPageChangesAnOwnedTeamAndClosesTheMenu) {
     EXPECT_FALSE(button(in(kTeams, "UndeadSingle")).interactable) << "not owned";
     tap(in(kTeams, "UndeadSingle"));
     EXPECT_EQ(flow().currentTeam, "Human");
+    EXPECT_EQ(message(), "The Undead team is locked: unlock it in the store");
+    EXPECT_EQ(bank().wood, 250);
     EXPECT_TRUE(shown(kTeams));
     tap(in(kTeams, "OrcsSingle"));
     EXPECT_EQ(flow().currentTeam, "Orc");
@@ -179,10 +182,27 @@ TEST_F(InMatchMenuTest, OnlineTheMenuKeepsTimeRunningAndSurrenderNeedsAConfirmat
     EXPECT_FALSE(shown(kConfirmOnline));
 }
 
-TEST_F(InMatchMenuTest, RestartReloadsTheMatchWhichWaitsFrozenForItsSetup) {
+TEST_F(InMatchMenuTest, RestartAsksFirstThenReloadsTheMatchWhichWaitsFrozenForItsSetup) {
     startMatch();
     tap(kSettings);
+    // Cancelled by its own button and by the back key, the restart leaves the match as it is.
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "cancel");
+        tap(in(kMain, "Restart"));
+        engine().step();
+        ASSERT_TRUE(shown(kConfirmRestart));
+        EXPECT_EQ(engine().activeScene().name(), "GameScene");
+        EXPECT_EQ(object("/Main UI").findChild("StartGameMenu"), nullptr) << "not restarted";
+        if (byBackKey)
+            backKey();
+        else
+            tap(in(kConfirmRestart, "No"));
+        EXPECT_FALSE(shown(kConfirmRestart));
+        EXPECT_TRUE(shown(kMenu)) << "the menu stays under the question";
+        EXPECT_EQ(bank().workers, 1);
+    }
     tap(in(kMain, "Restart"));
+    tap(in(kConfirmRestart, "Yes"));
     engine().step();
     ASSERT_EQ(engine().activeScene().name(), "GameScene");
     ASSERT_NE(object("/Main UI").findChild("StartGameMenu"), nullptr) << "a fresh setup";

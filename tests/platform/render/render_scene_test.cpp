@@ -9,6 +9,8 @@
 #include "platform/render/canvas_mapping.h"
 #include "platform/render/game_window.h"
 #include "platform/render/render_components.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
 
 namespace kw {
@@ -211,6 +213,40 @@ TEST_F(RenderSceneTest, TheShadowMapHoldsOnlyCastersWhoseShadowsCanBeSeen) {
     float shaded = luminance(shot.at(drawnAt({0, 0, -5}, m)));
     float sunny = luminance(shot.at(drawnAt({6, 0, -5}, m)));
     EXPECT_LT(shaded, sunny * 0.8f) << shaded << " vs " << sunny;
+}
+
+// The pixels of a button that cannot be used: greyer and darker than the same button in use.
+TEST_F(RenderSceneTest, AButtonNotInUseIsDrawnDimmed) {
+    const glm::ivec2 size{960, 540};
+    CanvasMapping m = CanvasMapping::fit(glm::vec2(size));
+    const glm::vec2 centre = m.canvasToWindowBottomUp({250, 175});
+    const glm::vec3 inUse = capture(size).at(centre);
+    engine.find("/UI/Button")->getComponent<Button>()->interactable = false;
+    const glm::vec3 off = capture(size).at(centre);
+    EXPECT_LT(luminance(off), luminance(inUse) * 0.7f);
+    EXPECT_LT(off.g - off.r, (inUse.g - inUse.r) * 0.5f) << "its green goes toward grey";
+}
+
+// The window's frames: one that would look as the last one shown is not drawn; any change to
+// what shows (the interface, a mesh's place, the size) draws again.
+TEST_F(RenderSceneTest, TheWindowSkipsAFrameThatWouldLookTheSame) {
+    ASSERT_TRUE(window_->renderFrame(engine, 0.0).drawn) << "the first frame";
+    EXPECT_FALSE(window_->renderFrame(engine, 0.0).drawn);
+    EXPECT_FALSE(window_->renderFrame(engine, 0.5).drawn) << "nothing here moves with time";
+    engine.find("/UI/Plate/Title")->getComponent<Text>()->text = "Kingsward!";
+    EXPECT_TRUE(window_->renderFrame(engine, 0.5).drawn) << "a changed text";
+    EXPECT_FALSE(window_->renderFrame(engine, 0.5).drawn);
+    engine.find("/Crate")->transform().setPosition({0.5f, 0.5f, 0});
+    EXPECT_TRUE(window_->renderFrame(engine, 0.5).drawn) << "a moved mesh";
+    engine.find("/UI/Button")->getComponent<Button>()->interactable = false;
+    EXPECT_TRUE(window_->renderFrame(engine, 0.5).drawn) << "a button's look";
+    EXPECT_FALSE(window_->renderFrame(engine, 0.5).drawn);
+    // A capture draws whatever the window skips.
+    FrameStats stats;
+    std::string error;
+    ASSERT_TRUE(window_->drawOffscreen(engine, {320, 180}, 0.5, error, &stats)) << error;
+    EXPECT_TRUE(stats.drawn);
+    EXPECT_FALSE(window_->renderFrame(engine, 0.5).drawn);
 }
 
 TEST_F(RenderSceneTest, WriteAndCaptureRejectBadInput) {

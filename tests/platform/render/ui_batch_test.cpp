@@ -1,7 +1,8 @@
-// The interface as quads: drawing order that matches the hit test, clipping, group alpha, fills
-// and sliced panels.
+// The interface as quads: drawing order that matches the hit test, clipping, group alpha, fills,
+// sliced panels and the look of buttons not in use.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include <glm/geometric.hpp>
@@ -9,9 +10,11 @@
 #include "platform/core/engine.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_batch.h"
+#include "platform/ui/button.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
+#include "platform/ui/widget_group.h"
 
 namespace kw {
 namespace {
@@ -298,6 +301,80 @@ TEST_F(UiBatchTest, ClipCutsALeaningGlyphAlongItsSlant) {
         EXPECT_NEAR(v.uv.x, uv.x, 1e-5f);
         EXPECT_NEAR(v.uv.y, uv.y, 1e-5f);
     }
+}
+
+// Buttons that cannot be used: the same button drawn in use, dimmed (its own flag off or a group
+// above switching interaction off) and, as the chosen one of a pair, framed.
+TEST_F(UiBatchTest, AButtonNotInUseIsDimmedOrFramedAndItsLookFollowsItsFlag) {
+    auto button = [](const char* name, int left, const char* buttonFields) {
+        return fmt::format(
+            R"({{"name": "{}", "components": [{{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                 "offsetMin": [{}, 100], "offsetMax": [{}, 200]}},
+                {{"type": "Image", "color": [0.2, 0.6, 0.3, 1]}}, {{"type": "Button"{}}}],
+               "children": [{{"name": "Label", "components": [{{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [1, 1]}},
+                 {{"type": "Text", "text": "Buy", "fontSize": 30, "alignment": "Center", "color": [1, 1, 1, 1]}}]}}]}})",
+            name, left, left + 200, buttonFields);
+    };
+    load(fmt::format(
+        R"([{{"name": "UI", "components": [{{"type": "Canvas"}}], "children": [{}, {}, {}, {}]}}])",
+        button("InUse", 100, ""), button("Off", 400, R"(, "interactable": false)"),
+        button("Chosen", 700, R"(, "interactable": false, "offLook": "Chosen")"),
+        fmt::format(
+            R"({{"name": "Locked", "components": [{{"type": "WidgetGroup", "interactable": false}}], "children": [{}]}})",
+            button("Inside", 1000, ""))));
+    // The colours of the quads drawn inside each button's rectangle, in drawing order.
+    auto looks = [&] {
+        UiBatch batch(*atlas_);
+        batch.addCanvases(engine);
+        std::array<std::vector<glm::vec4>, 4> out;
+        for (size_t q = 0; q < batch.quadCount(); ++q) {
+            ScreenRect r = quadRect(batch, q);
+            int slot = static_cast<int>((r.min.x - 100) / 300);
+            EXPECT_TRUE(slot >= 0 && slot < 4 && r.max.x <= 100 + slot * 300 + 200 + 1e-3f)
+                << "quad " << q << " outside every button";
+            if (slot >= 0 && slot < 4)
+                out[static_cast<size_t>(slot)].push_back(
+                    batch.vertices()[batch.indices()[q * 6]].color);
+        }
+        return out;
+    };
+    auto luma = [](glm::vec4 c) {
+        return glm::dot(glm::vec3(c), glm::vec3(0.299f, 0.587f, 0.114f));
+    };
+
+    auto drawn = looks();
+    const std::vector<glm::vec4>& inUse = drawn[0];
+    ASSERT_GE(inUse.size(), 4u) << "the panel and three glyphs";
+    EXPECT_EQ(inUse[0], glm::vec4(0.2f, 0.6f, 0.3f, 1));
+    for (size_t q = 1; q < inUse.size(); ++q)
+        EXPECT_EQ(inUse[q], glm::vec4(1)) << "the label is drawn as it is set";
+    for (size_t slot : {1u, 3u}) {
+        SCOPED_TRACE(slot == 1 ? "its own flag off" : "a group switching interaction off");
+        ASSERT_EQ(drawn[slot].size(), inUse.size()) << "the same quads, dimmed";
+        for (size_t q = 0; q < inUse.size(); ++q) {
+            EXPECT_LT(luma(drawn[slot][q]), luma(inUse[q]) * 0.7f) << "quad " << q;
+            EXPECT_EQ(drawn[slot][q].a, inUse[q].a) << "it still covers what lies behind";
+        }
+        // The panel is greyed too, not only darkened: its green goes toward grey.
+        const glm::vec4 panel = drawn[slot][0];
+        EXPECT_LT(panel.g - panel.r, (inUse[0].g - inUse[0].r) * 0.55f);
+        EXPECT_GT(luma(drawn[slot][1]), luma(panel) * 2) << "the label stays readable on it";
+    }
+    // The chosen one keeps its colours and gains a frame of four edges on top.
+    ASSERT_EQ(drawn[2].size(), inUse.size() + 4);
+    for (size_t q = 0; q < inUse.size(); ++q)
+        EXPECT_EQ(drawn[2][q], inUse[q]);
+    for (size_t q = inUse.size(); q < drawn[2].size(); ++q)
+        EXPECT_GT(luma(drawn[2][q]), 0.7f) << "a bright frame";
+
+    // The look is read at each frame: the flags set back give the look in use.
+    engine.find("/UI/Off")->getComponent<Button>()->interactable = true;
+    engine.find("/UI/Chosen")->getComponent<Button>()->interactable = true;
+    engine.find("/UI/Locked")->getComponent<WidgetGroup>()->interactable = false;
+    drawn = looks();
+    EXPECT_EQ(drawn[1], inUse);
+    EXPECT_EQ(drawn[2], inUse);
+    EXPECT_NE(drawn[3], inUse) << "the group still holds its button off";
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The window's main loop, one drawn frame at a time: window events, whole fixed 1/60 s steps
+// from a real-time accumulator, the sound, the drawing, then the wait for the next frame.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "app/runtime/frame_pacer.h"
+
+namespace kw {
+
+class GameRuntime;
+class GameWindow;
+
+class WindowLoop {
+public:
+    // After a stall (a dragged window, a breakpoint) the game catches up at most this much,
+    // rather than running a burst of frames the player never sees.
+    static constexpr double kMaxCatchUp = 0.25;
+    static constexpr double kFramesPerSecond = 60.0;
+
+    WindowLoop(GameRuntime& runtime, GameWindow& window) : runtime_(runtime), window_(window) {}
+
+    // Runs after the frame's steps, before the drawing (the sound follows the game there).
+    std::function<void()> afterSteps;
+    // Off, frames are drawn as fast as the display takes them: with no vsync, as fast as the
+    // machine draws. Benchmarks turn it off to compare.
+    bool paced = true;
+
+    // One frame: drawn, or skipped when it would look as the one shown; false once the player
+    // has asked to close the window.
+    bool frame();
+    // Frames drawn so far (not those skipped as unchanged).
+    long framesDrawn() const { return framesDrawn_; }
+
+private:
+    GameRuntime& runtime_;
+    GameWindow& window_;
+    FramePacer pacer_{kFramesPerSecond};
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    double accumulator_ = 0;
+    long framesDrawn_ = 0;
+};
+
+}  // namespace kw
