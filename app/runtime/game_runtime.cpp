@@ -13,6 +13,7 @@
 #include "online/online_components.h"
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
+#include "platform/audio/audio_components.h"
 #include "platform/backend/backend_connection.h"
 #include "platform/backend/backend_service.h"
 #include "platform/backend/relay_session_component.h"
@@ -36,6 +37,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerPhysicsComponents(types);
     registerNavComponents(types);
     registerRenderComponents(types);
+    registerAudioComponents(types);
     registerMatchComponents(types);
     registerUnitComponents(types);
     registerAbilityComponents(types);

@@ -328,8 +328,7 @@ TEST_F(RosterTest, ProphetsSpecialUnitOutranksTheTopTier) {
 
 // docs/content.md is generated; each roster row must show the values the runtime loaded.
 TEST_F(RosterTest, ContentTablesShowTheLoadedUnits) {
-    std::filesystem::path doc =
-        std::filesystem::path(KW_TEST_CONTENT_DIR).parent_path() / "docs" / "content.md";
+    std::filesystem::path doc = std::filesystem::path(KW_SOURCE_DIR) / "docs" / "content.md";
     std::ifstream in(doc);
     ASSERT_TRUE(in) << "docs/content.md is missing";
     std::stringstream text;
@@ -377,7 +376,7 @@ TEST_F(RosterTest, EveryRangedMinionOfTheMatchShoots) {
 TEST(ContentTables, DocumentIsUpToDate) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
-    std::filesystem::path root = std::filesystem::path(KW_TEST_CONTENT_DIR).parent_path();
+    std::filesystem::path root = KW_SOURCE_DIR;
     std::string tool = (root / "scripts" / "content-tables").string();
     std::string command = fmt::format("python3 '{}' --check --root '{}'", tool, root.string());
     EXPECT_EQ(std::system(command.c_str()), 0) << "run scripts/content-tables";
