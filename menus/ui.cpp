@@ -421,33 +421,39 @@ void UI::MatchSessionFailed() {
     show(returnButton, true);
     show(creditsButton, true);
     currentSearch.clear();
-    // One "NetworkManager" carries one session: the failed one makes way for a fresh one, as
-    // leaving a match does.
-    Engine& e = engine();
-    if (GameObject* manager = e.find("NetworkManager")) {
-        const NetworkScript* old = manager->getComponent<NetworkScript>();
-        const std::string name = old ? old->playerName : std::string();
-        const std::string id = old ? old->playerID : std::string();
-        const int ratings[] = {old ? old->myNormalRating : 0, old ? old->myHardRating : 0,
-                               old ? old->myImpossibleRating : 0};
-        // Hidden at once, so that finding "NetworkManager" from now on finds the new one.
-        manager->setActive(false);
-        e.destroy(*manager);
-        if (networkManager) {
-            GameObject& made = e.instantiate(*networkManager);
-            made.setName(networkManager->name());
-            e.dontDestroyOnLoad(made);
-            network = made.getComponent<NetworkScript>();
-            if (NetworkScript* n = network.get()) {
-                n->playerName = name;
-                n->playerID = id;
-                n->myNormalRating = ratings[0];
-                n->myHardRating = ratings[1];
-                n->myImpossibleRating = ratings[2];
-            }
-        }
-    }
+    renewNetworkManager();
     MessageWindow("Problem starting match, please try again.");
+}
+
+void UI::renewNetworkManager() {
+    // One "NetworkManager" carries one session: a session that will not be played makes way
+    // for a fresh one, as leaving a match does. The player's identity and ratings stay.
+    Engine& e = engine();
+    GameObject* manager = e.find("NetworkManager");
+    if (!manager)
+        return;
+    const NetworkScript* old = manager->getComponent<NetworkScript>();
+    const std::string name = old ? old->playerName : std::string();
+    const std::string id = old ? old->playerID : std::string();
+    const int ratings[] = {old ? old->myNormalRating : 0, old ? old->myHardRating : 0,
+                           old ? old->myImpossibleRating : 0};
+    // Hidden at once, so that finding "NetworkManager" from now on finds the new one; its
+    // relay session leaves the relay as it goes.
+    manager->setActive(false);
+    e.destroy(*manager);
+    if (!networkManager)
+        return;
+    GameObject& made = e.instantiate(*networkManager);
+    made.setName(networkManager->name());
+    e.dontDestroyOnLoad(made);
+    network = made.getComponent<NetworkScript>();
+    if (NetworkScript* n = network.get()) {
+        n->playerName = name;
+        n->playerID = id;
+        n->myNormalRating = ratings[0];
+        n->myHardRating = ratings[1];
+        n->myImpossibleRating = ratings[2];
+    }
 }
 
 void UI::StartMultiPlayerGame() {

@@ -231,6 +231,8 @@ private:
     void resetInspectorList();
     void acceptLogin(const std::string& shownName, const std::string& userId);
     void findMatch(const char* search, float difficulty, const char* shortCode, int64_t skill);
+    // Replaces "NetworkManager" with a fresh one that keeps the player's name, id and ratings.
+    void renewNetworkManager();
     // One board of one difficulty (0 Normal, 1 Hard, 2 Impossible) in the current view.
     void showLeaderboard(int difficulty);
     void fillLeaderboardRows(const LeaderboardDataResponse& answer, const std::string& attribute,

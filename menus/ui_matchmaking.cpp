@@ -54,6 +54,10 @@ void UI::CancelSearch() {
     if (BackendClient* b = backend())
         b->matchmaking(MatchmakingRequest{shortCode, 0, "", true}, logErrors);
     currentSearch.clear();
+    // A match already found whose session is not yet ready is given up with the search: its
+    // object would ignore every later match found.
+    if (network && network->sessionStarted && !network->multiplayer)
+        renewNetworkManager();
 }
 
 }  // namespace kw

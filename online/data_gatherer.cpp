@@ -289,14 +289,14 @@ void DataGatherer::GameOver(bool won) {
     // Each answer is only logged: the result is recorded whatever becomes of these.
     auto leave = [backend](const char* eventKey, EventAttributes attributes, std::string done,
                            std::string failed) {
-        backend->logEvent(eventKey, attributes,
-                          [done = std::move(done), failed = std::move(failed)](
-                              const BackendResponse& answer) {
-                              if (answer.hasErrors())
-                                  log::info("{} {}", failed, answer.errorsText);
-                              else
-                                  log::info("{}", done);
-                          });
+        backend->logEvent(
+            eventKey, attributes,
+            [done = std::move(done), failed = std::move(failed)](const BackendResponse& answer) {
+                if (answer.hasErrors())
+                    log::info("{} {}", failed, answer.errorsText);
+                else
+                    log::info("{}", done);
+            });
     };
     leave("leaveChallenge", {{"challengeId", n->ChallengeID()}}, "challenge left succesfully",
           "problem leaving challenge");

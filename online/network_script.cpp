@@ -163,11 +163,15 @@ void NetworkScript::SetSession(const MatchFoundMessage& message) {
     session->connect();
 }
 
-void NetworkScript::ChallengeSession(const ChallengeStartedMessage&) {
+void NetworkScript::ChallengeSession(const ChallengeStartedMessage& message) {
     if (challengeStarted)
         return;
     log::info("Challenge initiate");
     challengeStarted = true;
+    // The message names the challenge that started: a player who sent a second invitation
+    // before the first was accepted searches the group of the one that was.
+    if (!message.challengeId.empty())
+        challengeID = message.challengeId;
     if (!backend)
         return;
     MatchmakingRequest request;

@@ -526,8 +526,20 @@ TEST_F(OnlineMenuTest, ASessionThatNeverBecomesReadyLeavesAFreshSessionAndTheOnl
     EXPECT_TRUE(network().sessionStarted);
 }
 
+TEST_F(OnlineMenuTest, CancellingAfterAMatchWasFoundGivesUpItsSessionForTheNextSearch) {
+    matchFoundWhileSearching();
+    ui().CancelSearch();
+    engine().step();
+    EXPECT_FALSE(network().sessionStarted);
+    EXPECT_EQ(network().playerID, "id-alba");
+    EXPECT_TRUE(shown("MultiplayerMenu"));
+    relay = &installRelay();
+    matchFoundWhileSearching();
+    EXPECT_TRUE(network().sessionStarted) << "the next match found is taken";
+}
+
 TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
-    network().ChallengeID("challenge-9");
+    network().ChallengeID("challenge-10");  // a later invitation, not the one accepted
     backend.clearSent();
     ChallengeStartedMessage started;
     started.challengeId = "challenge-9";
@@ -541,6 +553,7 @@ TEST_F(OnlineMenuTest, AStartedChallengeSearchesItsPrivateGroupOnce) {
     EXPECT_EQ(request["matchGroup"], "challenge-9");
     EXPECT_EQ(request["matchShortCode"], "hardmatch");
     EXPECT_EQ(request["skill"], 2);
+    EXPECT_EQ(network().ChallengeID(), "challenge-9");
 
     network().challengeStarted = false;
     backend.answerNext("matchmaking",

@@ -193,9 +193,12 @@ TEST_F(OnlineMatchTest, AMatchmadeMatchFromLoginToVictoryAndDefeat) {
     EXPECT_NE(logA.find("<b><color=black>Me</color></b>"), std::string::npos) << logA;
     EXPECT_EQ(toA[kOpChat], 0) << "the relay does not echo the sender's own line";
 
-    // Brann's King falls in the first wave.
+    // Brann's King falls in the first wave. Both build phases are cut short, as if their
+    // countdowns had run out: the test has seen them run.
     b.object("King").getComponent<BaseBehaviour>()->hitpoint = 20;
-    ASSERT_TRUE(until([&] { return b.flow()->waveActive; }, 60));
+    a.flow()->BuildingTime(0.1f);
+    b.flow()->BuildingTime(0.1f);
+    ASSERT_TRUE(until([&] { return a.flow()->waveActive && b.flow()->waveActive; }));
     ASSERT_TRUE(until(
         [&] {
             for (GameObject* m : b.engine().findAllWithTag("Minion"))
