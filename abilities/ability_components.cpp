@@ -12,6 +12,7 @@
 #include "abilities/leadership_aura.h"
 #include "abilities/mind_control.h"
 #include "abilities/necromancy.h"
+#include "abilities/panic.h"
 #include "abilities/rain_of_fire.h"
 #include "abilities/smite.h"
 #include "abilities/stomp.h"
@@ -29,6 +30,7 @@ void registerAbilityComponents(TypeRegistry& types) {
     types.add<Necromancy>("Necromancy");
     types.add<MindControl>("MindControl");
     types.add<BuffRandomUnit>("BuffRandomUnit");
+    types.add<Panic>("Panic");
     types.add<AttackspeedAura>("AttackspeedAura");
     types.add<CommandAura>("CommandAura");
     types.add<HealingAura>("HealingAura");

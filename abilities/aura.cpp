@@ -62,11 +62,9 @@ Routine Aura::passes(std::string_view side) {
             co_return;
         GameObject& self = holder->gameObject();
         if (!self.compareTag(side)) {
-            // Mind control has retagged the holder: its aura now serves its new side, and the
-            // units of the side it left keep nothing from it.
-            for (Given& g : given_)
-                takeBackFrom(g);
-            given_.clear();
+            // Mind control has retagged the holder: its aura now serves its new side. Leaving
+            // the old side is a removal there: the allies it had in range lose what it gave.
+            endOnSide(side, *holder);
             if (isLegionnaire(self.tag()))
                 startRoutine("ApplyLegionnaireAura", ApplyLegionnaireAura());
             else if (isMinion(self.tag()))
@@ -79,7 +77,7 @@ Routine Aura::passes(std::string_view side) {
                 engine().destroy(*effect);
         const std::vector<Ref<GameObject>>& allies =
             minionSide ? holder->minionsWithinRange : holder->legionnairesWithinRange;
-        dropLeavers(allies, *holder);
+        forgetGone();
         if (!flag(holder->myBuffs))
             give(*holder);
         for (const Ref<GameObject>& entry : allies) {
@@ -109,23 +107,27 @@ void Aura::takeBackFrom(Given& g) {
     }
 }
 
-void Aura::dropLeavers(const std::vector<Ref<GameObject>>& list, const BaseBehaviour& holder) {
-    std::erase_if(given_, [&](Given& g) {
+void Aura::forgetGone() {
+    std::erase_if(given_, [](const Given& g) { return !g.unit; });
+}
+
+void Aura::endOnSide(std::string_view side, const BaseBehaviour& holder) {
+    const std::vector<Ref<GameObject>>& list =
+        isMinion(side) ? holder.minionsWithinRange : holder.legionnairesWithinRange;
+    for (Given& g : given_) {
         BaseBehaviour* target = g.unit.get();
-        if (!target)
-            return true;
-        if (target == &holder || inList(list, target->gameObject()))
-            return false;
-        takeBackFrom(g);
-        return true;
-    });
+        if (target && (target == &holder || inList(list, target->gameObject())))
+            takeBackFrom(g);
+    }
+    given_.clear();
 }
 
 void Aura::onDestroy() {
-    // Removal ends every bonus this aura gave, the holder's own included, and only those: a
-    // unit that another holder of the kind buffs keeps its bonus.
-    for (Given& g : given_)
-        takeBackFrom(g);
+    // Removal takes back what this aura gave from the holder and from the allies in its
+    // current list, and nothing else: an ally that walked out of range keeps its bonus, and a
+    // unit that another holder of the kind buffed loses nothing.
+    if (BaseBehaviour* holder = legionnaire.get())
+        endOnSide(holder->gameObject().tag(), *holder);
     given_.clear();
     if (GameObject* effect = spellEffect.get())
         engine().destroy(*effect);

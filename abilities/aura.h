@@ -14,11 +14,13 @@ namespace kw {
 // for the kind is the only guard against stacking: a unit that already carries the kind is
 // skipped, so holders of one kind never add up while different kinds do.
 //
-// Each aura remembers the units it gave its bonus to and what it gave them. A unit that has left
-// the holder's scan list loses the bonus at the holder's next pass (another holder of the kind
-// that has it in range gives it again at its own pass), and removing the aura (the holder's
-// death, or the unit leaving the scene) takes back exactly what it gave, from exactly those
-// units: a bonus never outlives its aura, and a unit never loses a bonus it was not given.
+// Each aura remembers the units it gave its bonus to and what it gave them. A bonus, once
+// given, stays while the unit walks about: leaving the holder's range takes nothing back.
+// Removing the aura (the holder's death, or the unit leaving the scene) takes back exactly what
+// it gave from the holder and from the allies in the holder's current scan list; an ally that
+// has walked out of range by then keeps the bonus for as long as it lives (its flag stays set,
+// so no other holder of the kind adds a second one). A unit never loses a bonus this aura did
+// not give it, so no stat goes below what it was without auras.
 class Aura : public Ability {
 public:
     Ref<BaseBehaviour> legionnaire;  // the holder
@@ -69,8 +71,11 @@ private:
     Routine passes(std::string_view side);
     void give(BaseBehaviour& target);
     void takeBackFrom(Given& g);
-    // Takes the bonus back from the units no longer in `list` (the holder stays).
-    void dropLeavers(const std::vector<Ref<GameObject>>& list, const BaseBehaviour& holder);
+    // Forgets the units that have left the scene.
+    void forgetGone();
+    // The removal step on one side: takes the bonus back from the holder and from the units of
+    // that side's scan list that this aura gave it to, and forgets every unit it gave it to.
+    void endOnSide(std::string_view side, const BaseBehaviour& holder);
 
     std::vector<Given> given_;  // erased in place, so a warm aura allocates nothing
 };

@@ -13,6 +13,7 @@
 #include "online/online_components.h"
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
+#include "platform/audio/audio_components.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/backend/web_backend_connection.h"
 #else
@@ -40,6 +41,7 @@ void registerAllComponents(TypeRegistry& types) {
     registerPhysicsComponents(types);
     registerNavComponents(types);
     registerRenderComponents(types);
+    registerAudioComponents(types);
     registerMatchComponents(types);
     registerUnitComponents(types);
     registerAbilityComponents(types);

@@ -8,10 +8,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "platform/audio/audio_source.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/render/audio_source.h"
 
 namespace kw {
 

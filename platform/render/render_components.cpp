@@ -1,9 +1,8 @@
-// The drawing and sound components, as content names them, and the team palette.
+// The drawing components, as content names them, and the team palette.
 #include "platform/render/render_components.h"
 
 #include <array>
 
-#include "platform/render/audio_source.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_shape.h"
 #include "platform/render/world_billboard.h"
@@ -13,7 +12,6 @@ namespace kw {
 void registerRenderComponents(TypeRegistry& registry) {
     registry.add<MeshShape>("MeshShape");
     registry.add<Light>("Light");
-    registry.add<AudioSource>("AudioSource");
     registry.add<WorldBillboard>("WorldBillboard");
 }
 

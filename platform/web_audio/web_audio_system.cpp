@@ -9,10 +9,10 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include "platform/audio/audio_source.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/render/audio_source.h"
 
 // Functions of the page, in JavaScript (C names).
 

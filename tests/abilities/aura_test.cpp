@@ -1,5 +1,6 @@
 // The five auras on the game's lane: one bonus per kind and unit, different kinds adding up,
-// bonuses taken back when an ally walks away or the holder dies, their clocks and effects.
+// bonuses kept by allies that walk away and taken back from those in range when the holder
+// goes, their clocks and effects.
 #include <gtest/gtest.h>
 
 #include "abilities/aura.h"
@@ -137,44 +138,65 @@ TEST_F(AuraTest, DifferentKindsAddUpOnOneUnit) {
     EXPECT_TRUE(ally.myBuffs.commandAura && ally.myBuffs.leadershipAura);
 }
 
-TEST_F(AuraTest, AnAllyThatWalksAwayLosesTheBonusAndGetsItBackOnReturn) {
-    std::vector<Ref<BaseBehaviour>> allies;
+// A bonus is not taken back when its unit walks out of range; only a removal of the holder
+// takes it back, and only from the allies then in the holder's list.
+TEST_F(AuraTest, AnAllyThatWalksAwayKeepsTheBonusAndTheHoldersRemovalSparesIt) {
+    struct Group {
+        Ref<BaseBehaviour> walker, stayer, holder;
+    };
+    std::vector<Group> groups;
     for (size_t i = 0; i < std::size(kKinds); ++i) {
-        allies.emplace_back(planted("Test Support Ally", spot(i)));
-        planted(kKinds[i].holder, spot(i) + glm::vec3(2, 0, 0));
+        BaseBehaviour& walker = planted("Test Support Ally", spot(i));
+        BaseBehaviour& stayer = planted("Test Support Ally", spot(i) + glm::vec3(0, 0, 3));
+        BaseBehaviour& holder = planted(kKinds[i].holder, spot(i) + glm::vec3(2, 0, 0));
+        groups.push_back({walker, stayer, holder});
     }
     engine().advance(4);
     for (size_t i = 0; i < std::size(kKinds); ++i)
-        expectBonus(*allies[i], kKinds[i], true);
+        expectBonus(*groups[i].walker, kKinds[i], true);
     for (size_t i = 0; i < std::size(kKinds); ++i)
-        moveTo(*allies[i], spot(i) + kAway);
-    engine().advance(4);  // an ally scan and a pass
+        moveTo(*groups[i].walker, spot(i) + kAway);
+    engine().advance(4);  // ally scans and passes that no longer find the walker
     for (size_t i = 0; i < std::size(kKinds); ++i) {
         SCOPED_TRACE(kKinds[i].holder);
-        expectBonus(*allies[i], kKinds[i], false);
+        EXPECT_EQ(groups[i].holder->legionnairesWithinRange.size(), 1u) << "only the stayer";
+        expectBonus(*groups[i].walker, kKinds[i], true);
     }
+    // Back in range it is not given a second bonus, and out again it still keeps the one.
     for (size_t i = 0; i < std::size(kKinds); ++i)
-        moveTo(*allies[i], spot(i));
+        moveTo(*groups[i].walker, spot(i));
+    engine().advance(4);
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        moveTo(*groups[i].walker, spot(i) + kAway);
+    engine().advance(3);
+    for (Group& g : groups)
+        kill(*g.holder, nullptr);
+    engine().step();
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        SCOPED_TRACE(kKinds[i].holder);
+        expectBonus(*groups[i].walker, kKinds[i], true);
+        expectBonus(*groups[i].stayer, kKinds[i], false);
+    }
+    // A holder of the kind near the walker adds nothing, and its removal takes nothing that
+    // it did not give.
+    std::vector<Ref<BaseBehaviour>> seconds;
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        seconds.emplace_back(planted(kKinds[i].holder, spot(i) + kAway + glm::vec3(2, 0, 0)));
     engine().advance(4);
     for (size_t i = 0; i < std::size(kKinds); ++i) {
         SCOPED_TRACE(kKinds[i].holder);
-        expectBonus(*allies[i], kKinds[i], true);
+        expectBonus(*groups[i].walker, kKinds[i], true);
+        EXPECT_EQ(seconds[i]->gameObject().getComponent<Aura>()->unitsGiven(), 1) << "itself";
     }
+    for (Ref<BaseBehaviour>& second : seconds)
+        kill(*second, nullptr);
+    engine().step();
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        expectBonus(*groups[i].walker, kKinds[i], true);
 }
 
-TEST_F(AuraTest, ABonusNeverOutlivesItsHolderNorTakesWhatAnotherHolderGave) {
+TEST_F(AuraTest, AHolderThatArrivesLateTakesNothingItDidNotGive) {
     const Kind& command = kKinds[2];
-    // The ally walks off and the holder dies before its next pass has seen that.
-    BaseBehaviour& walker = planted("Test Support Ally", spot(0));
-    BaseBehaviour& holder = planted(command.holder, spot(0) + glm::vec3(2, 0, 0));
-    engine().advance(3);
-    expectBonus(walker, command, true);
-    moveTo(walker, spot(0) + kAway);
-    engine().step();
-    kill(holder, nullptr);
-    engine().step();
-    expectBonus(walker, command, false);
-
     // A second holder arrives next to an ally the first already buffs, and dies: the ally keeps
     // the first holder's bonus, and no one's stat goes below what it was without auras.
     BaseBehaviour& ally = planted("Test Support Ally", spot(1));

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -328,8 +329,7 @@ TEST_F(RosterTest, ProphetsSpecialUnitOutranksTheTopTier) {
 
 // docs/content.md is generated; each roster row must show the values the runtime loaded.
 TEST_F(RosterTest, ContentTablesShowTheLoadedUnits) {
-    std::filesystem::path doc =
-        std::filesystem::path(KW_TEST_CONTENT_DIR).parent_path() / "docs" / "content.md";
+    std::filesystem::path doc = std::filesystem::path(KW_SOURCE_DIR) / "docs" / "content.md";
     std::ifstream in(doc);
     ASSERT_TRUE(in) << "docs/content.md is missing";
     std::stringstream text;
@@ -374,10 +374,45 @@ TEST_F(RosterTest, EveryRangedMinionOfTheMatchShoots) {
     EXPECT_GT(ranged, 4) << "the waves and the mercenaries hold ranged minions";
 }
 
+// The match names its minions in fixed sentences: "spawning 12 <name>s" at a wave's start and
+// "Sent a <name after its first word>" for a mercenary. The names are chosen so that both read
+// as English: no plural like "Wolfs" or "Harpys", no "a Ogre".
+TEST_F(RosterTest, TheMatchsSentencesAboutItsMinionsRead) {
+    auto load = engine().loadScene("GameScene");
+    engine().step();
+    ASSERT_FALSE(load->failed()) << load->error();
+    const auto endsWith = [](const std::string& s, const std::string& end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
+    const auto isVowel = [](char c) {
+        return std::string_view("aeiouAEIOU").find(c) != std::string_view::npos;
+    };
+    ASSERT_FALSE(MinionSpawner::wave.empty());
+    for (const Minions& entry : MinionSpawner::wave) {
+        ASSERT_NE(entry.minion.get(), nullptr);
+        const std::string plural = entry.minion->name() + "s";
+        for (const char* wrong : {"fs", "ss", "xs", "chs", "shs"})
+            EXPECT_FALSE(endsWith(plural, wrong)) << plural;
+        EXPECT_FALSE(plural.size() > 2 && endsWith(plural, "ys") &&
+                     !isVowel(plural[plural.size() - 3]))
+            << plural;
+    }
+    auto* sends = componentOf<SendList>(engine().findWithTag("sendOverlay"));
+    ASSERT_NE(sends, nullptr);
+    ASSERT_FALSE(sends->sendList.empty());
+    for (const Ref<GameObject>& mercenary : sends->sendList) {
+        const std::string& name = mercenary->name();
+        const size_t space = name.find(' ');
+        const std::string announced = space == std::string::npos ? name : name.substr(space + 1);
+        ASSERT_FALSE(announced.empty()) << name;
+        EXPECT_FALSE(isVowel(announced[0])) << "Sent a " << announced;
+    }
+}
+
 TEST(ContentTables, DocumentIsUpToDate) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
-    std::filesystem::path root = std::filesystem::path(KW_TEST_CONTENT_DIR).parent_path();
+    std::filesystem::path root = KW_SOURCE_DIR;
     std::string tool = (root / "scripts" / "content-tables").string();
     std::string command = fmt::format("python3 '{}' --check --root '{}'", tool, root.string());
     EXPECT_EQ(std::system(command.c_str()), 0) << "run scripts/content-tables";

@@ -145,7 +145,15 @@ TEST_F(MercenariesTest, MercenariesBoughtInABuildPhaseJoinTheEndOfTheNextWaveUns
     EXPECT_TRUE(sends().toSend.empty());
     const GameObject& kobold = *sends().sendList[1];
     const float templateHp = kobold.getComponent<BaseBehaviour>()->maxHitPoint;
-    std::vector<GameObject*> spawned = minionsNamed(kobold.name());
+    // Kobolds panic: at start they move under their camp, so they are looked for everywhere.
+    const auto spawnedNamed = [this](const std::string& name) {
+        std::vector<GameObject*> out;
+        for (GameObject* m : engine().findAllWithTag("Minion"))
+            if (m->name() == name && !m->isPendingDestroy())
+                out.push_back(m);
+        return out;
+    };
+    std::vector<GameObject*> spawned = spawnedNamed(kobold.name());
     ASSERT_EQ(spawned.size(), 2u);
     for (GameObject* m : spawned)
         EXPECT_FLOAT_EQ(m->getComponent<BaseBehaviour>()->MaxHitpoint(), templateHp)
@@ -155,7 +163,7 @@ TEST_F(MercenariesTest, MercenariesBoughtInABuildPhaseJoinTheEndOfTheNextWaveUns
     finishWave();
     startWaveNow();
     engine().advance(12);
-    EXPECT_EQ(minionsNamed(kobold.name()).size(), 2u) << "no mercenary goes out twice";
+    EXPECT_EQ(spawnedNamed(kobold.name()).size(), 2u) << "no mercenary goes out twice";
 }
 
 TEST_F(MercenariesTest, OnlineTheCountsGoToTheOpponentAtTheWaveStartAndTheQueueEmpties) {

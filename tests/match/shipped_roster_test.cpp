@@ -293,5 +293,31 @@ TEST_F(ShippedRosterTest, TeamChangesRandomRecruitsAndProphetWorkWithTheRealUnit
     EXPECT_EQ(flow().currentTeam, "Prophet");
 }
 
+// The info panel keys its "???" on "tier" in the card's name: every shipped recruit must carry
+// it, or its card would show the placeholder's own 1 hit point and default types.
+TEST_F(ShippedRosterTest, EveryRandomRecruitCardShowsQuestionMarks) {
+    openWithEveryTeamOwned();
+    chooseInSetup("Random");
+    ASSERT_EQ(offered(), namesIn("RandomTeam"));
+    const auto row = [](int i, const char* child) {
+        return fmt::format("/Main UI/InfoPanel/Slots/Row{}/{}", i, child);
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::string recruit = offered().at(static_cast<size_t>(i));
+        SCOPED_TRACE(recruit);
+        tapCard(i);
+        ASSERT_EQ(panel().ClickedTarget()->gameObject().name(), recruit);
+        EXPECT_EQ(textOf(row(0, "UnitNameText")), recruit);
+        for (const std::string& path :
+             {row(3, "DamageTypeText"), row(4, "ArmorTypeText"), row(6, "AbilityTitle"),
+              row(2, "HealthText"), row(1, "DamageText"), row(5, "AttackSpeedText"),
+              row(7, "AttackRangeText")})
+            EXPECT_EQ(textOf(path), "???") << path;
+        EXPECT_EQ(textOf(row(6, "AbilityText")), "");
+        EXPECT_EQ(image(row(4, "ArmorTypeImage")).sprite, panel().noAbilityImage);
+        EXPECT_EQ(image(row(0, "UnitImage")).sprite.name, pictureOf(recruit));
+    }
+}
+
 }  // namespace
 }  // namespace kw::test

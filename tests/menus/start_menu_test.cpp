@@ -8,8 +8,8 @@
 
 #include "online/account_details.h"
 #include "online/version_check.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/version.h"
-#include "platform/render/audio_source.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
+#include "platform/audio/audio_components.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
-#include "platform/render/audio_source.h"
-#include "platform/render/render_components.h"
 
 namespace kw {
 namespace {
@@ -44,7 +44,7 @@ protected:
         audio = AudioSystem::open(error);
         if (!audio)
             GTEST_SKIP() << "no sound device: " << error;
-        registerRenderComponents(engine.types());
+        registerAudioComponents(engine.types());
         engine.loadSceneFromJson(Json::parse(R"({"objects": [
             {"name": "Music", "tag": "Music", "components": [{"type": "AudioSource", "clip": "music", "loop": true}]},
             {"name": "SFX", "tag": "SFX", "components": [{"type": "AudioSource", "clip": "fanfare"}]}]})"),
