@@ -141,9 +141,9 @@ void Sessions::armLoginDeadline(uint64_t id, Connection& c) {
     c.loginDeadline->async_wait([this, alive, id](const boost::system::error_code& ec) {
         if (ec || !*alive)
             return;
-        Connection* c = connection(id);
-        if (c && c->userId.empty())
-            c->link->close();
+        Connection* open = connection(id);
+        if (open && open->userId.empty())
+            open->link->close();
     });
 }
 
