@@ -114,7 +114,18 @@ public:
     void start(const tcp::endpoint& endpoint, std::string path, Clock::duration offset) {
         offset_ = offset;
         path_ = std::move(path);
-        ws_.next_layer().async_connect(endpoint, [self = shared_from_this()](auto ec) {
+        // Tens of thousands of sockets to one port, step after step, would run out of local
+        // ports (the last step's are still in TIME_WAIT): spread them over loopback addresses.
+        auto& socket = ws_.next_layer();
+        socket.open(tcp::v4());
+        socket.set_option(tcp::socket::reuse_address(true));
+        auto source = asio::ip::make_address_v4(
+            static_cast<asio::ip::address_v4::uint_type>((127u << 24) | (2 + match_ % 200)));
+        beast::error_code bec;
+        socket.bind(tcp::endpoint(source, 0), bec);
+        if (bec)
+            return fail();
+        socket.async_connect(endpoint, [self = shared_from_this()](auto ec) {
             if (ec)
                 return self->fail();
             self->ws_.next_layer().set_option(tcp::no_delay(true));
