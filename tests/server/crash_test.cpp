@@ -288,7 +288,7 @@ public:
             auto foundA = a.waitPush("matchFound", 5s);
             auto foundB = b.waitPush("matchFound", 5s);
             if (!foundA || !foundB)
-                return;  // the server died before it paired them
+                return lost("no matchFound for " + code);
             std::string matchId = (*foundA)["matchId"];
             if ((*foundB)["matchId"] != matchId)
                 return ADD_FAILURE() << code << ": the two players were given different matches";
@@ -307,7 +307,7 @@ public:
             ra.join((*foundA)["accessToken"]);
             rb.join((*foundB)["accessToken"]);
             if (!ra.waitFor(relay::kReady) || !rb.waitFor(relay::kReady))
-                return;
+                return lost("match " + matchId + " never became ready");
             RelayRecord alive;
             alive.setString(1, "Orc").setString(13, "Alive");
             ra.send(2, alive, {2});
@@ -315,7 +315,7 @@ public:
             auto atB = rb.waitFor(relay::kPacket);
             auto atA = ra.waitFor(relay::kPacket);
             if (!atA || !atB)
-                return;
+                return lost("a lane state of match " + matchId + " never arrived");
             if (atA->record != alive || atB->record != alive)
                 return ADD_FAILURE() << "the relay changed a lane state";
             RelayRecord dead;
@@ -340,6 +340,12 @@ public:
     }
 
 private:
+    // Something that did not come: expected once the server is being killed, a fault before.
+    void lost(const std::string& what) {
+        if (!stop_)
+            ADD_FAILURE() << what << " while the server was running";
+    }
+
     Ledger& ledger_;
     std::atomic<bool>& stop_;
 };
@@ -596,12 +602,15 @@ TEST_F(CrashSafety, EveryAcknowledgedWriteSurvivesSigkill) {
         std::atomic<bool> stop{false};
         Load load(ledger, stop);
         std::vector<std::thread> workers;
-        auto guarded = [](auto body) {
-            return [body] {
+        auto guarded = [&stop](auto body) {
+            return [body, &stop] {
                 try {
                     body();
-                } catch (const std::exception&) {
-                    // The connection died with the server: the round is over for this worker.
+                } catch (const std::exception& e) {
+                    // The connection died with the server, and the round is over for this
+                    // worker; before the kill that is a fault.
+                    if (!stop)
+                        ADD_FAILURE() << "a worker's connection failed: " << e.what();
                 }
             };
         };
