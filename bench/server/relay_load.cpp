@@ -1,10 +1,10 @@
 // Load client for the side-by-side relay comparison (bench/server/compare-relays): N 1v1 pairs,
 // each player sending a lane state of thirteen short strings plus its send time to the other
-// player four times a second. It speaks our relay (docs/protocol.md Part 2) or, with --rooms, a
-// room server that reserves seats over HTTP and forwards msgpack room messages (the forwarding
-// room itself is in compare-relays). Both are driven by the same schedule and measured the same
-// way: one-way latency from a send to the other player's receive (both players live in this
-// process, so they share a clock), the messages delivered, and the server process's CPU time
+// player four times a second. It speaks our relay (the binary frames of docs/protocol.md) or, with
+// --rooms, a room server that reserves seats over HTTP and forwards msgpack room messages (the
+// forwarding room itself is in compare-relays). Both are driven by the same schedule and measured
+// the same way: one-way latency from a send to the other player's receive (both players live in
+// this process, so they share a clock), the messages delivered, and the server process's CPU time
 // (every thread, from /proc) and memory. Prints one JSON line.
 //   kw_relay_load --port P --server-pid PID --matches N [--rooms] [--threads T] [--warmup S]
 //                 [--seconds S] [--label NAME]
