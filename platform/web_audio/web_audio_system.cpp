@@ -69,7 +69,7 @@ EM_JS(int, kw_audio_play, (int voice, const char* clip, int loop, double volume)
     var entry = {source : source, gain : gain, playing : true};
     source.onended = function() {
         entry.playing = false;
-        if (audio.voices[voice] == = entry)
+        if (audio.voices[voice] == entry)
             delete audio.voices[voice];
     };
     var old = audio.voices[voice];
