@@ -176,7 +176,11 @@ void Social::createChallenge(Request& r) {
     sessions_.pushToPlayer(target, issued(ch));
 }
 
-Social::Challenge* Social::openInvitation(const Request& r, const std::string& userId) {
+Social::Challenge* Social::openInvitation(const Request& r) {
+    auto* c = sessions_.authed(r);
+    if (!c)
+        return nullptr;
+    const std::string& userId = c->userId;
     auto id = fields::string(r.body, "challengeInstanceId");
     if (!id) {
         replies_.fail(r, err("challengeInstanceId", id.reason()));
@@ -204,8 +208,7 @@ Social::Challenge* Social::openInvitation(const Request& r, const std::string& u
 }
 
 void Social::acceptChallenge(Request& r) {
-    auto* c = sessions_.authed(r);
-    Challenge* ch = c ? openInvitation(r, c->userId) : nullptr;
+    Challenge* ch = openInvitation(r);
     if (!ch)
         return;
     ch->state = State::Started;
@@ -216,8 +219,7 @@ void Social::acceptChallenge(Request& r) {
 }
 
 void Social::declineChallenge(Request& r) {
-    auto* c = sessions_.authed(r);
-    Challenge* ch = c ? openInvitation(r, c->userId) : nullptr;
+    Challenge* ch = openInvitation(r);
     if (!ch)
         return;
     ch->state = State::Declined;

@@ -2,11 +2,9 @@
 // and what a handle given out again means.
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_components.h"
-#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_voices.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "tests/platform/audio/sound_scene.h"
 
 namespace kw {
 namespace {
@@ -61,14 +59,9 @@ public:
 class AudioVoicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAudioComponents(engine.types());
-        engine.loadSceneFromJson(Json::parse(R"({"objects": [
-            {"name": "Music", "components": [{"type": "AudioSource", "clip": "music", "loop": true}]},
-            {"name": "SFX", "components": [{"type": "AudioSource", "clip": "click"}]}]})"),
-                                 "Sound");
-        engine.step();
-        music = engine.find("Music")->getComponent<AudioSource>();
-        sfx = engine.find("SFX")->getComponent<AudioSource>();
+        auto scene = test::loadSoundScene(engine, "click");
+        music = scene.music;
+        sfx = scene.sfx;
     }
     int frame() {
         engine.step();
