@@ -14,11 +14,7 @@
 #include "platform/anim/anim_components.h"
 #include "platform/anim/controller_graph.h"
 #include "platform/audio/audio_components.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/backend/web_backend_connection.h"
-#else
 #include "platform/backend/backend_connection.h"
-#endif
 #include "platform/backend/backend_service.h"
 #include "platform/backend/relay_session_component.h"
 #include "platform/core/camera.h"
@@ -52,13 +48,6 @@ void registerAllComponents(TypeRegistry& types) {
 }
 
 namespace {
-
-// The network client of the platform: the browser's WebSocket in a web page, Beast elsewhere.
-#ifdef __EMSCRIPTEN__
-using NetworkClient = WebBackendConnection;
-#else
-using NetworkClient = BackendConnection;
-#endif
 
 std::filesystem::path programDir() {
     std::error_code ec;
@@ -129,7 +118,7 @@ void GameRuntime::useBackend(BackendClient* client) {
 }
 
 void GameRuntime::connectBackend(const BackendAddress& address) {
-    auto connection = std::make_unique<NetworkClient>(address.host, address.port);
+    auto connection = std::make_unique<BackendConnection>(address.host, address.port);
     connection->start();
     useBackend(connection.get());
     // The old client, if any, goes only after the service has let go of it.

@@ -1,51 +1,45 @@
-// Mirrors AudioSource state onto SDL2_mixer channels.
+// The scene's AudioSources on SDL2_mixer channels, by the voice rules of audio_voices.h.
 #include "platform/audio/audio_system.h"
 
-#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_voices.h"
 #include "platform/audio/synth.h"
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
 
 namespace kw {
 
-struct AudioSystem::Impl {
+// The mixer's channels as the voices' sounds: a handle is a channel.
+struct AudioSystem::Impl final : VoiceOutput {
     struct Clip {
         std::vector<int16_t> samples;
         Mix_Chunk* chunk = nullptr;
     };
-    struct Voice {
-        int channel = -1;
-        uint32_t plays = 0, stops = 0;
-        bool seen = false;
-    };
     std::unordered_map<std::string, Clip> clips;
-    std::unordered_map<uint64_t, Voice> voices;  // by source id
-    std::vector<AudioSource*> sources;
-    std::vector<std::string> warned;
+    AudioVoices voices;
 
-    ~Impl() {
+    ~Impl() override {
         Mix_HaltChannel(-1);
         for (auto& [name, clip] : clips)
             Mix_FreeChunk(clip.chunk);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    Mix_Chunk* clip(const std::string& name) {
-        auto it = clips.find(name);
-        if (it != clips.end())
-            return it->second.chunk;
-        if (std::find(warned.begin(), warned.end(), name) == warned.end()) {
-            warned.push_back(name);
-            log::warning("audio: no clip named {}", name);
-        }
-        return nullptr;
+
+    bool hasClip(const std::string& name) const override { return clips.count(name) != 0; }
+    int start(const std::string& clip, bool loop, float volume) override {
+        const int channel = Mix_PlayChannel(-1, clips.at(clip).chunk, loop ? -1 : 0);
+        if (channel >= 0)
+            setVolume(channel, volume);
+        return channel;
+    }
+    bool playing(int channel) const override { return Mix_Playing(channel) != 0; }
+    void stop(int channel) override { Mix_HaltChannel(channel); }
+    void setVolume(int channel, float volume) override {
+        Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME));
     }
 };
 
@@ -76,62 +70,11 @@ std::unique_ptr<AudioSystem> AudioSystem::open(std::string& error) {
 }
 
 void AudioSystem::update(Engine& engine) {
-    Impl& a = *impl_;
-    a.sources.clear();
-    for (GameObject* root : engine.liveRoots())
-        root->getComponentsInChildren<AudioSource>(a.sources, true);
-    for (auto& [id, v] : a.voices)
-        v.seen = false;
-    for (AudioSource* s : a.sources) {
-        uint64_t key = (static_cast<uint64_t>(s->id().index) << 32) | s->id().generation;
-        auto [it, fresh] = a.voices.try_emplace(key);
-        Impl::Voice& v = it->second;
-        v.seen = true;
-        if (fresh)
-            v.stops = s->stopRequests();
-        bool heard = s->isHeard();
-        bool playing = v.channel >= 0 && Mix_Playing(v.channel);
-        if (s->stopRequests() != v.stops) {
-            v.stops = s->stopRequests();
-            v.plays = s->playRequests();  // a stop cancels what was asked before it
-            if (playing)
-                Mix_HaltChannel(v.channel);
-            playing = false;
-        }
-        if (playing && !heard) {
-            Mix_HaltChannel(v.channel);
-            playing = false;
-        }
-        bool wanted = s->loop ? heard && !playing : heard && s->playRequests() != v.plays;
-        v.plays = s->playRequests();
-        if (wanted)
-            if (Mix_Chunk* chunk = a.clip(s->clip)) {
-                v.channel = Mix_PlayChannel(-1, chunk, s->loop ? -1 : 0);
-                playing = v.channel >= 0;
-            }
-        if (playing)
-            Mix_Volume(v.channel, static_cast<int>(std::clamp(s->volume, 0.0f, 1.0f) * 128));
-        if (!playing)
-            v.channel = -1;
-    }
-    // Sources that are gone fall silent.
-    for (auto it = a.voices.begin(); it != a.voices.end();) {
-        if (!it->second.seen) {
-            if (it->second.channel >= 0)
-                Mix_HaltChannel(it->second.channel);
-            it = a.voices.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    impl_->voices.update(engine, *impl_);
 }
 
 int AudioSystem::playingCount() const {
-    int n = 0;
-    for (const auto& [id, v] : impl_->voices)
-        if (v.channel >= 0 && Mix_Playing(v.channel))
-            ++n;
-    return n;
+    return impl_->voices.playingCount(*impl_);
 }
 
 }  // namespace kw

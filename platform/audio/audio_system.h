@@ -8,9 +8,10 @@ namespace kw {
 
 class Engine;
 
-// Call update() once per drawn frame: a looping source sounds while it is heard and stops when it
-// is muted, disabled, deactivated or destroyed; a one-shot plays for each Play since the last
-// update, if heard. With SDL_AUDIODRIVER=dummy everything runs and nothing is heard.
+// Call update() once per drawn frame; what sounds follows AudioVoices (audio_voices.h): a looping
+// source sounds while it is heard and stops when it is muted, disabled, deactivated or destroyed;
+// a one-shot plays for each Play since the last update, if heard. With SDL_AUDIODRIVER=dummy
+// everything runs and nothing is heard.
 class AudioSystem {
 public:
     // Opens the device and generates every clip; null with the reason when there is no device.

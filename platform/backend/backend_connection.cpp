@@ -1,101 +1,51 @@
-// Beast WebSocket client of kingsward-server on its own network thread.
+// The back-end client's requests, answers and pushed messages, over a MessageSocket.
 #include "platform/backend/backend_connection.h"
 
-#include <atomic>
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend/backend_wire.h"
+#include "platform/backend/message_socket.h"
 
 namespace kw {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-using tcp = asio::ip::tcp;
-using Ws = beast::websocket::stream<tcp::socket>;
-
 struct BackendConnection::Impl {
-    Impl(std::string h, uint16_t p, Options o) : host(std::move(h)), port(p), options(o) {}
+    Impl(std::string h, uint16_t p, std::unique_ptr<MessageSocket> s)
+        : host(std::move(h)), port(p), socket(std::move(s)) {}
 
     std::string host;
     uint16_t port;
-    Options options;
-    asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> guard{io.get_executor()};
-    std::thread thread;
+    std::unique_ptr<MessageSocket> socket;
+    BackendConnection* owner = nullptr;
     bool started = false;
 
-    // Network thread only.
-    std::unique_ptr<Ws> ws;
-    std::deque<std::string> outgoing;
-    bool writing = false;
+    bool connected = false;  // the socket's last event was an Opened
+    bool authed = false;
     int64_t nextId = 1;
     std::unordered_map<int64_t, std::function<void(const std::string&)>> pending;
-    std::string token;  // also read by sessionToken() under `mutex`
+    std::string token;
 
-    std::atomic<bool> connected{false};
-    std::atomic<bool> authed{false};
+    // Answers made on this side (requests that could not be sent), for the next poll.
+    std::vector<std::function<void()>> local;
+    std::vector<MessageSocket::Event> events;  // poll()'s buffer, kept for its capacity
 
-    // Work for the main thread.
-    mutable std::mutex mutex;
-    std::vector<std::function<void()>> inbox;
-    BackendConnection* owner = nullptr;
-
-    void toMain(std::function<void()> f) {
-        std::lock_guard lock(mutex);
-        inbox.push_back(std::move(f));
-    }
-
-    // Sends `request` from the network thread; `onAnswer` gets the answer's raw text there.
+    // `onAnswer` gets the answer's raw text, in a later poll.
     void send(wire::Json request, std::function<void(const std::string&)> onAnswer) {
-        if (!ws || !connected) {
-            onAnswer(wire::localError("connection", "UNAVAILABLE"));
+        if (!connected) {
+            local.push_back([onAnswer = std::move(onAnswer)] {
+                onAnswer(wire::localError("connection", "UNAVAILABLE"));
+            });
             return;
         }
-        int64_t id = nextId++;
+        const int64_t id = nextId++;
         request["requestId"] = id;
         pending[id] = std::move(onAnswer);
-        outgoing.push_back(request.dump());
-        if (!writing)
-            writeNext();
-    }
-
-    void writeNext() {
-        writing = true;
-        ws->text(true);
-        ws->async_write(asio::buffer(outgoing.front()), [this](beast::error_code ec, std::size_t) {
-            writing = false;
-            // A lost connection drops what is queued: its requests were answered with errors.
-            if (ec || !connected || !ws) {
-                outgoing.clear();
-                return;
-            }
-            outgoing.pop_front();
-            if (!outgoing.empty())
-                writeNext();
-        });
+        socket->send(request.dump());
     }
 
     void onText(const std::string& raw) {
         if (auto message = wire::push(raw)) {
-            toMain([this, m = std::move(*message)] {
-                std::visit([this](const auto& v) { owner->deliver(v); }, m);
-            });
+            std::visit([this](const auto& v) { owner->deliver(v); }, *message);
             return;
         }
         auto j = wire::Json::parse(raw, nullptr, false);
@@ -112,138 +62,111 @@ struct BackendConnection::Impl {
         handler(raw);
     }
 
-    void failPending() {
-        auto lost = std::move(pending);
+    void opened() {
+        connected = true;
+        if (token.empty())
+            return;
+        send(wire::Json{{"request", "resume"}, {"authToken", token}},
+             [this](const std::string& raw) {
+                 if (!wire::response(raw).hasErrors())
+                     authed = true;
+             });
+    }
+
+    void lost() {
+        connected = false;
+        authed = false;
+        auto waiting = std::move(pending);
         pending.clear();
-        std::string text = wire::localError("connection", "LOST");
-        for (auto& [id, handler] : lost)
+        const std::string text = wire::localError("connection", "LOST");
+        for (auto& [id, handler] : waiting)
             handler(text);
     }
-
-    asio::awaitable<void> run() {
-        tcp::resolver resolver(io);
-        asio::steady_timer wait(io);
-        for (;;) {
-            auto [re, endpoints] = co_await resolver.async_resolve(
-                host, std::to_string(port), asio::as_tuple(asio::use_awaitable));
-            if (!re) {
-                ws = std::make_unique<Ws>(io);
-                auto [ce, ep] = co_await asio::async_connect(ws->next_layer(), endpoints,
-                                                             asio::as_tuple(asio::use_awaitable));
-                beast::error_code he = ce;
-                if (!ce) {
-                    ws->next_layer().set_option(tcp::no_delay(true));
-                    std::tie(he) = co_await ws->async_handshake(
-                        host, "/", asio::as_tuple(asio::use_awaitable));
-                }
-                if (!he) {
-                    connected = true;
-                    resumeAfterReconnect();
-                    beast::flat_buffer buffer;
-                    for (;;) {
-                        auto [ec, n] =
-                            co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
-                        if (ec)
-                            break;
-                        onText(beast::buffers_to_string(buffer.data()));
-                        buffer.consume(buffer.size());
-                    }
-                }
-                connected = false;
-                authed = false;
-                failPending();
-                // A write may still hold the stream; the socket is closed and the stream kept
-                // until a new one replaces it.
-                beast::error_code ignored;
-                ws->next_layer().close(ignored);
-                // The queue's front is the buffer of a write in flight; that write's handler
-                // clears the queue when it fails.
-                if (!writing)
-                    outgoing.clear();
-            }
-            wait.expires_after(options.reconnectDelay);
-            auto [we] = co_await wait.async_wait(asio::as_tuple(asio::use_awaitable));
-            if (we)
-                co_return;
-            while (writing) {
-                // Let a failing write finish before the stream is replaced.
-                wait.expires_after(std::chrono::milliseconds(10));
-                co_await wait.async_wait(asio::as_tuple(asio::use_awaitable));
-            }
-        }
-    }
-
-    void resumeAfterReconnect() {
-        std::string t;
-        {
-            std::lock_guard lock(mutex);
-            t = token;
-        }
-        if (t.empty())
-            return;
-        send(wire::Json{{"request", "resume"}, {"authToken", t}}, [this](const std::string& raw) {
-            if (!wire::response(raw).hasErrors())
-                authed = true;
-        });
-    }
 };
+
+namespace {
+
+MessageSocket::Options socketOptions(const BackendConnection::Options& options) {
+    MessageSocket::Options o;
+    o.binary = false;
+    o.reconnect = true;
+    o.reconnectDelay = options.reconnectDelay;
+    return o;
+}
+
+}  // namespace
 
 BackendConnection::BackendConnection(std::string host, uint16_t port)
     : BackendConnection(std::move(host), port, Options{}) {}
 
 BackendConnection::BackendConnection(std::string host, uint16_t port, Options options)
-    : impl_(std::make_unique<Impl>(std::move(host), port, options)) {
+    : BackendConnection(std::move(host), port, platformSocket(socketOptions(options))) {}
+
+BackendConnection::BackendConnection(std::string host, uint16_t port,
+                                     std::unique_ptr<MessageSocket> socket)
+    : impl_(std::make_unique<Impl>(std::move(host), port, std::move(socket))) {
     impl_->owner = this;
 }
 
-BackendConnection::~BackendConnection() {
-    impl_->guard.reset();
-    impl_->io.stop();
-    if (impl_->thread.joinable())
-        impl_->thread.join();
-}
+BackendConnection::~BackendConnection() = default;
 
 void BackendConnection::start() {
     if (impl_->started)
         return;
     impl_->started = true;
-    asio::co_spawn(impl_->io, impl_->run(), asio::detached);
-    impl_->thread = std::thread([this] { impl_->io.run(); });
+    impl_->socket->open(impl_->host, impl_->port);
 }
 
 bool BackendConnection::available() const {
     return impl_->connected;
 }
+
 bool BackendConnection::authenticated() const {
     return impl_->authed;
 }
 
 std::string BackendConnection::sessionToken() const {
-    std::lock_guard lock(impl_->mutex);
     return impl_->token;
 }
 
 void BackendConnection::poll() {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard lock(impl_->mutex);
-        work.swap(impl_->inbox);
-    }
-    for (auto& f : work)
+    Impl& impl = *impl_;
+    // Handlers may send, which may queue more local answers: those wait for the next poll.
+    auto local = std::move(impl.local);
+    impl.local.clear();
+    for (auto& f : local)
         f();
+
+    // Moved out while the handlers run, so that one that polls again has a list of its own.
+    std::vector<MessageSocket::Event> events = std::move(impl.events);
+    events.clear();
+    impl.socket->poll(events);
+    for (const MessageSocket::Event& e : events) {
+        switch (e.kind) {
+            case MessageSocket::Event::Opened:
+                impl.opened();
+                break;
+            case MessageSocket::Event::Message:
+                impl.onText(e.data);
+                break;
+            case MessageSocket::Event::Closed:
+                impl.lost();
+                break;
+        }
+    }
+    events.clear();
+    impl.events = std::move(events);
 }
 
 namespace {
 
-// Posts `request` to the network thread and hands the parsed answer to `done` on the main one.
+// Sends `request` and hands the parsed answer to `done`, from poll().
 template <typename Parse, typename Done>
 void request(BackendConnection::Impl& impl, wire::Json req, Parse parse, Done done) {
-    asio::post(impl.io, [&impl, req = std::move(req), parse, done = std::move(done)]() mutable {
-        impl.send(std::move(req), [&impl, parse, done](const std::string& raw) {
-            auto answer = parse(raw);
-            if (done)
-                impl.toMain([done, answer = std::move(answer)] { done(answer); });
-        });
+    impl.send(std::move(req), [parse, done = std::move(done)](const std::string& raw) {
+        auto answer = parse(raw);
+        if (done)
+            done(answer);
     });
 }
 
@@ -258,7 +181,6 @@ void BackendConnection::authenticate(const std::string& userName, const std::str
         [&impl](const std::string& raw) {
             auto r = wire::authentication(raw);
             if (!r.hasErrors()) {
-                std::lock_guard lock(impl.mutex);
                 impl.token = r.authToken;
                 impl.authed = true;
             }
@@ -275,7 +197,6 @@ void BackendConnection::resumeSession(const std::string& authToken,
         [&impl, authToken](const std::string& raw) {
             auto r = wire::authentication(raw);
             if (!r.hasErrors()) {
-                std::lock_guard lock(impl.mutex);
                 impl.token = authToken;
                 impl.authed = true;
             }
@@ -351,15 +272,9 @@ void BackendConnection::leaderboardEntries(const std::vector<std::string>& board
 }
 
 void BackendConnection::logOut() {
-    Impl& impl = *impl_;
-    {
-        std::lock_guard lock(impl.mutex);
-        impl.token.clear();
-    }
-    impl.authed = false;
-    asio::post(impl.io, [&impl] {
-        impl.send(wire::Json{{"request", "logout"}}, [](const std::string&) {});
-    });
+    impl_->token.clear();
+    impl_->authed = false;
+    impl_->send(wire::Json{{"request", "logout"}}, [](const std::string&) {});
 }
 
 }  // namespace kw

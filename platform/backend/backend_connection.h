@@ -1,5 +1,6 @@
 // The back-end client over the network: one WebSocket to kingsward-server, kept up in the
-// background, with answers and messages handed to the game in poll().
+// background, with answers and messages handed to the game in poll(). The same client runs on
+// the desktop and in a web page; only the socket under it differs (message_socket.h).
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,12 @@
 
 namespace kw {
 
+class MessageSocket;
+
+// Requests are sent, answered and failed on the main thread, from poll(): a request made with no
+// connection up is answered "connection: UNAVAILABLE", and one still waiting when the connection
+// is lost "connection: LOST", both in a later poll, never from inside the call. A lost connection
+// comes back after reconnectDelay and resumes a logged-in session.
 class BackendConnection : public BackendClient {
 public:
     struct Options {
@@ -19,6 +26,8 @@ public:
 
     BackendConnection(std::string host, uint16_t port);
     BackendConnection(std::string host, uint16_t port, Options options);
+    // Over the given socket (for tests, a scripted one); it is opened by start().
+    BackendConnection(std::string host, uint16_t port, std::unique_ptr<MessageSocket> socket);
     ~BackendConnection() override;
     BackendConnection(const BackendConnection&) = delete;
     BackendConnection& operator=(const BackendConnection&) = delete;
@@ -59,7 +68,7 @@ public:
     // The token of the current session ("" when none), for a game that keeps it across runs.
     std::string sessionToken() const;
 
-    struct Impl;  // network state; defined in the .cpp so no network headers leak out
+    struct Impl;  // defined in the .cpp so that the wire's JSON stays out of this header
 
 private:
     std::unique_ptr<Impl> impl_;

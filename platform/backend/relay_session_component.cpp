@@ -1,25 +1,11 @@
 // The relay session component.
 #include "platform/backend/relay_session_component.h"
 
-#ifdef __EMSCRIPTEN__
-#include "platform/backend/web_relay_session.h"
-#else
 #include "platform/backend/ws_relay_session.h"
-#endif
 
 namespace kw {
 
-namespace {
-// The relay client of the platform: the browser's WebSocket in a web page, Beast elsewhere.
-#ifdef __EMSCRIPTEN__
-using NetworkRelaySession = WebRelaySession;
-#else
-using NetworkRelaySession = WsRelaySession;
-#endif
-}  // namespace
-
-RelaySessionComponent::RelaySessionComponent()
-    : session_(std::make_unique<NetworkRelaySession>()) {}
+RelaySessionComponent::RelaySessionComponent() : session_(std::make_unique<WsRelaySession>()) {}
 
 RelaySessionComponent::~RelaySessionComponent() = default;
 

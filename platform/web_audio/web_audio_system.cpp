@@ -1,18 +1,16 @@
-// AudioSource state mirrored onto Web Audio buffer sources, one gain node per voice.
+// The scene's AudioSources on Web Audio buffer sources, one gain node a sound, by the voice
+// rules of audio_voices.h.
 #include "platform/web_audio/web_audio_system.h"
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_voices.h"
 #include "platform/audio/synth.h"
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
 
 // Functions of the page, in JavaScript (C names).
 
@@ -71,6 +69,8 @@ EM_JS(int, kw_audio_play, (int voice, const char* clip, int loop, double volume)
     var entry = {source : source, gain : gain, playing : true};
     source.onended = function() {
         entry.playing = false;
+        if (audio.voices[voice] == entry)
+            delete audio.voices[voice];
     };
     var old = audio.voices[voice];
     if (old)
@@ -103,36 +103,29 @@ EM_JS(void, kw_audio_volume, (int voice, double volume), {
 
 namespace kw {
 
-struct WebAudioSystem::Impl {
-    struct Voice {
-        int id = 0;
-        bool sounding = false;
-        uint32_t plays = 0, stops = 0;
-        bool seen = false;
-    };
+// Web Audio's buffer sources as the voices' sounds: a handle is a number of the page's.
+struct WebAudioSystem::Impl final : VoiceOutput {
     std::vector<std::string> clips;
-    std::unordered_map<uint64_t, Voice> voices;  // by source id
-    std::vector<AudioSource*> sources;
-    std::vector<std::string> warned;
-    int nextVoice = 1;
+    AudioVoices voices;
+    int nextSound = 1;
 
-    bool known(const std::string& name) {
-        if (std::find(clips.begin(), clips.end(), name) != clips.end())
-            return true;
-        if (std::find(warned.begin(), warned.end(), name) == warned.end()) {
-            warned.push_back(name);
-            log::warning("audio: no clip named {}", name);
-        }
-        return false;
+    bool ready() const override { return kw_audio_running() != 0; }
+    bool hasClip(const std::string& name) const override {
+        return std::find(clips.begin(), clips.end(), name) != clips.end();
     }
-    bool playing(const Voice& v) const { return v.sounding && kw_audio_playing(v.id); }
+    int start(const std::string& clip, bool loop, float volume) override {
+        const int sound = nextSound++;
+        return kw_audio_play(sound, clip.c_str(), loop ? 1 : 0, volume) ? sound : -1;
+    }
+    bool playing(int sound) const override { return kw_audio_playing(sound) != 0; }
+    void stop(int sound) override { kw_audio_stop(sound); }
+    void setVolume(int sound, float volume) override { kw_audio_volume(sound, volume); }
 };
 
 WebAudioSystem::WebAudioSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebAudioSystem::~WebAudioSystem() {
-    for (auto& [key, v] : impl_->voices)
-        kw_audio_stop(v.id);
+    impl_->voices.silence(*impl_);
 }
 
 std::unique_ptr<WebAudioSystem> WebAudioSystem::open() {
@@ -148,66 +141,15 @@ std::unique_ptr<WebAudioSystem> WebAudioSystem::open() {
 }
 
 bool WebAudioSystem::started() const {
-    return kw_audio_running() != 0;
+    return impl_->ready();
 }
 
 void WebAudioSystem::update(Engine& engine) {
-    Impl& a = *impl_;
-    const bool running = started();
-    a.sources.clear();
-    for (GameObject* root : engine.liveRoots())
-        root->getComponentsInChildren<AudioSource>(a.sources, true);
-    for (auto& [id, v] : a.voices)
-        v.seen = false;
-    for (AudioSource* s : a.sources) {
-        const uint64_t key = (static_cast<uint64_t>(s->id().index) << 32) | s->id().generation;
-        auto [it, fresh] = a.voices.try_emplace(key);
-        Impl::Voice& v = it->second;
-        v.seen = true;
-        if (fresh) {
-            v.id = a.nextVoice++;
-            v.stops = s->stopRequests();
-        }
-        const bool heard = s->isHeard();
-        bool playing = a.playing(v);
-        if (s->stopRequests() != v.stops) {
-            v.stops = s->stopRequests();
-            v.plays = s->playRequests();  // a stop cancels what was asked before it
-            if (playing)
-                kw_audio_stop(v.id);
-            playing = false;
-        }
-        if (playing && !heard) {
-            kw_audio_stop(v.id);
-            playing = false;
-        }
-        const bool wanted = s->loop ? heard && !playing : heard && s->playRequests() != v.plays;
-        v.plays = s->playRequests();
-        const float volume = std::clamp(s->volume, 0.0f, 1.0f);
-        if (wanted && running && a.known(s->clip))
-            playing = kw_audio_play(v.id, s->clip.c_str(), s->loop ? 1 : 0, volume) != 0;
-        else if (playing)
-            kw_audio_volume(v.id, volume);
-        v.sounding = playing;
-    }
-    // Sources that are gone fall silent.
-    for (auto it = a.voices.begin(); it != a.voices.end();) {
-        if (!it->second.seen) {
-            if (it->second.sounding)
-                kw_audio_stop(it->second.id);
-            it = a.voices.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    impl_->voices.update(engine, *impl_);
 }
 
 int WebAudioSystem::playingCount() const {
-    int n = 0;
-    for (const auto& [id, v] : impl_->voices)
-        if (impl_->playing(v))
-            ++n;
-    return n;
+    return impl_->voices.playingCount(*impl_);
 }
 
 }  // namespace kw

@@ -12,7 +12,7 @@ class Engine;
 // the first tap, click or key press on the page. Until then nothing sounds: looping sources
 // start with the context, and one-shots asked for before it are dropped, as a sound from before
 // the player was there would be. Call update() once per drawn frame; the rules of what sounds
-// are AudioSystem's.
+// are AudioVoices' (audio_voices.h), as on the desktop.
 class WebAudioSystem {
 public:
     // Makes every clip (the same samples as the desktop's) and waits for the first gesture.

@@ -176,53 +176,54 @@ void Social::createChallenge(Request& r) {
     sessions_.pushToPlayer(target, issued(ch));
 }
 
-void Social::acceptChallenge(Request& r) {
+Social::Challenge* Social::openInvitation(const Request& r) {
     auto* c = sessions_.authed(r);
     if (!c)
-        return;
+        return nullptr;
+    const std::string& userId = c->userId;
     auto id = fields::string(r.body, "challengeInstanceId");
-    if (!id)
-        return replies_.fail(r, err("challengeInstanceId", id.reason()));
-    int64_t now = clock_();
+    if (!id) {
+        replies_.fail(r, err("challengeInstanceId", id.reason()));
+        return nullptr;
+    }
     auto it = challenges_.find(*id);
     // An invitation past its time is still told apart from an unknown one until it is dropped.
-    if (it != challenges_.end() && it->second.challengedId == c->userId &&
-        it->second.state == State::Issued && it->second.expiresMs <= now) {
+    if (it != challenges_.end() && it->second.challengedId == userId &&
+        it->second.state == State::Issued && it->second.expiresMs <= clock_()) {
         challenges_.erase(it);
-        return replies_.fail(r, err("challengeInstanceId", "EXPIRED"));
+        replies_.fail(r, err("challengeInstanceId", "EXPIRED"));
+        return nullptr;
     }
     expire();
     it = challenges_.find(*id);
-    if (it == challenges_.end() || it->second.challengedId != c->userId) {
-        return replies_.fail(r, err("challengeInstanceId", "UNKNOWN"));
+    if (it == challenges_.end() || it->second.challengedId != userId) {
+        replies_.fail(r, err("challengeInstanceId", "UNKNOWN"));
+        return nullptr;
     }
-    Challenge& ch = it->second;
-    if (ch.state != State::Issued)
-        return replies_.fail(r, err("challengeInstanceId", "NOT_OPEN"));
-    ch.state = State::Started;
-    replies_.answer(r, Json{{"challengeInstanceId", ch.id}});
-    Json started{{"push", "challengeStarted"}, {"challengeId", ch.id}, {"message", ch.message}};
-    sessions_.pushToPlayer(ch.challengerId, started);
-    sessions_.pushToPlayer(ch.challengedId, started);
+    if (it->second.state != State::Issued) {
+        replies_.fail(r, err("challengeInstanceId", "NOT_OPEN"));
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void Social::acceptChallenge(Request& r) {
+    Challenge* ch = openInvitation(r);
+    if (!ch)
+        return;
+    ch->state = State::Started;
+    replies_.answer(r, Json{{"challengeInstanceId", ch->id}});
+    Json started{{"push", "challengeStarted"}, {"challengeId", ch->id}, {"message", ch->message}};
+    sessions_.pushToPlayer(ch->challengerId, started);
+    sessions_.pushToPlayer(ch->challengedId, started);
 }
 
 void Social::declineChallenge(Request& r) {
-    auto* c = sessions_.authed(r);
-    if (!c)
+    Challenge* ch = openInvitation(r);
+    if (!ch)
         return;
-    auto id = fields::string(r.body, "challengeInstanceId");
-    if (!id)
-        return replies_.fail(r, err("challengeInstanceId", id.reason()));
-    expire();
-    auto it = challenges_.find(*id);
-    if (it == challenges_.end() || it->second.challengedId != c->userId) {
-        return replies_.fail(r, err("challengeInstanceId", "UNKNOWN"));
-    }
-    if (it->second.state != State::Issued) {
-        return replies_.fail(r, err("challengeInstanceId", "NOT_OPEN"));
-    }
-    it->second.state = State::Declined;
-    replies_.answer(r, Json{{"challengeInstanceId", *id}});
+    ch->state = State::Declined;
+    replies_.answer(r, Json{{"challengeInstanceId", ch->id}});
 }
 
 void Social::leaveChallenge(const Request& r, const std::string& key, const std::string& user,

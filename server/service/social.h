@@ -62,6 +62,10 @@ private:
     // and challenges both players ended.
     void expire();
     Json issued(const Challenge& ch) const;
+    // The invitation to the request's logged-in player that its challengeInstanceId names, while
+    // it can still be answered; otherwise the request is answered with why not (NOTAUTHORIZED,
+    // REQUIRED, EXPIRED, UNKNOWN or NOT_OPEN) and the result is null.
+    Challenge* openInvitation(const Request& r);
 
     const ServerConfig& config_;
     Storage& storage_;

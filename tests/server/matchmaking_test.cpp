@@ -159,12 +159,21 @@ TEST_F(MatchmakingTest, DeclinedChallengeCannotBeAccepted) {
 }
 
 TEST_F(MatchmakingTest, OnlyTheChallengedAnswersBeforeTheInvitationExpires) {
-    std::string id = challenge(bob, al, "1")["challengeInstanceId"];
-    EXPECT_TRUE(bob->call("acceptChallenge", Json{{"challengeInstanceId", id}}).contains("error"));
-    advance(std::chrono::seconds(121));
-    EXPECT_EQ(al->call("acceptChallenge",
-                       Json{{"challengeInstanceId", id}})["error"]["challengeInstanceId"],
-              "EXPIRED");
+    for (const char* request : {"acceptChallenge", "declineChallenge"}) {
+        SCOPED_TRACE(request);
+        std::string id = challenge(bob, al, "1")["challengeInstanceId"];
+        EXPECT_EQ(
+            bob->call(request, Json{{"challengeInstanceId", id}})["error"]["challengeInstanceId"],
+            "UNKNOWN");
+        advance(std::chrono::seconds(121));
+        EXPECT_EQ(
+            al->call(request, Json{{"challengeInstanceId", id}})["error"]["challengeInstanceId"],
+            "EXPIRED");
+        EXPECT_EQ(
+            al->call(request, Json{{"challengeInstanceId", id}})["error"]["challengeInstanceId"],
+            "UNKNOWN");  // once told, it is gone
+        EXPECT_EQ(al->call(request, Json::object())["error"]["challengeInstanceId"], "REQUIRED");
+    }
 }
 
 TEST_F(MatchmakingTest, ChallengeRefusals) {

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "platform/audio/audio_components.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
+#include "tests/platform/audio/sound_scene.h"
 
 namespace kw {
 namespace {
@@ -44,14 +44,9 @@ protected:
         audio = AudioSystem::open(error);
         if (!audio)
             GTEST_SKIP() << "no sound device: " << error;
-        registerAudioComponents(engine.types());
-        engine.loadSceneFromJson(Json::parse(R"({"objects": [
-            {"name": "Music", "tag": "Music", "components": [{"type": "AudioSource", "clip": "music", "loop": true}]},
-            {"name": "SFX", "tag": "SFX", "components": [{"type": "AudioSource", "clip": "fanfare"}]}]})"),
-                                 "Sound");
-        engine.step();
-        music = engine.find("Music")->getComponent<AudioSource>();
-        sfx = engine.find("SFX")->getComponent<AudioSource>();
+        auto scene = test::loadSoundScene(engine, "fanfare");
+        music = scene.music;
+        sfx = scene.sfx;
     }
     int frame() {
         engine.step();
