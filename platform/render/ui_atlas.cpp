@@ -151,6 +151,11 @@ std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile,
     a.ascent_ = ascent * scale;
     a.descent_ = -descent * scale;
     a.lineGap_ = gap * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_GetCodepointBox(&info[0], 'H', &x0, &y0, &x1, &y1))
+        a.capHeight_ = y1 * scale;
+    if (stbtt_GetCodepointBox(&info[0], 'x', &x0, &y0, &x1, &y1))
+        a.xHeight_ = y1 * scale;
 
     for (int face = 0; face < 2; ++face)
         if (auto it = a.glyphs_[face].find(0xFFFD); it != a.glyphs_[face].end())

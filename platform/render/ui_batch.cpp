@@ -200,8 +200,12 @@ void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupStat
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
             glm::vec4 color = dim ? dimmed(text->color) : text->color;
             color.a *= group.alpha;
+            size_t first = indices_.size();
             addText(text->text, static_cast<float>(text->fontSize), text->alignment, rect, color,
                     clip);
+            if (recordTexts_ && indices_.size() > first)
+                texts_.push_back({&object, static_cast<float>(text->fontSize), first,
+                                  indices_.size()});
         }
     }
     for (Transform* child : object.transform().children())

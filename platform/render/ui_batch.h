@@ -20,6 +20,15 @@ class GameObject;
 class Image;
 class UiAtlas;
 
+// A Text widget as the last addTree or addCanvases drew it, kept while recording is on: its
+// glyphs are the indices [firstIndex, endIndex), drawn after everything listed before them.
+struct DrawnText {
+    const GameObject* object = nullptr;
+    float fontSize = 0.0f;  // canvas pixels, as drawn
+    size_t firstIndex = 0;
+    size_t endIndex = 0;
+};
+
 struct UiVertex {
     glm::vec2 position{0.0f};  // canvas pixels (or billboard pixels), y up
     glm::vec2 uv{0.0f};
@@ -33,7 +42,12 @@ public:
     void clear() {
         vertices_.clear();
         indices_.clear();
+        texts_.clear();
     }
+    // Keeps a DrawnText for every Text widget drawn from now on (readability checks read them);
+    // off by default, so drawing a frame keeps nothing extra.
+    void recordTexts(bool on) { recordTexts_ = on; }
+    const std::vector<DrawnText>& texts() const { return texts_; }
     // A quad cut to `clip` (its texture coordinates cut with it); nothing when fully outside or
     // fully transparent.
     void addQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -77,6 +91,8 @@ private:
     std::vector<uint32_t> indices_;
     TextLayout layout_;
     std::vector<Canvas*> canvases_;
+    std::vector<DrawnText> texts_;
+    bool recordTexts_ = false;
     std::vector<int> pathA_, pathB_;
 };
 
