@@ -2,6 +2,9 @@
 // panels of the camera screens.
 #pragma once
 
+#include <initializer_list>
+
+#include "menus/currency.h"
 #include <string>
 #include <vector>
 
@@ -148,7 +151,8 @@ private:
     // Online, before the opponent's first lane state: building stays closed.
     bool waitingForOpponentsState() const;
     bool cameraAt(glm::vec3 position) const;
-    void push(const std::string& text);
+    // A message, with the icons of the currencies it spends or earns.
+    void push(const std::string& text, std::initializer_list<Currency> currencies = {});
     void sendReady();
     void openBuilding();
     void setMinionsLeftAlpha(float alpha);

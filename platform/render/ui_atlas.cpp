@@ -220,6 +220,22 @@ void UiAtlas::drawIcons(int top) {
                                                             : 0.65f; }},
                        false,
                        0});
+    // Ore: a rough lump of rock with lit and shaded faces, unlike the cut gem of the diamonds
+    // and the round coin of the gold.
+    entries.push_back({"ore",
+                       {[](glm::vec2 p) {
+                            return polygon(p, {{22, 28}, {52, 10}, {94, 14}, {118, 46}, {110, 92},
+                                               {72, 114}, {30, 104}, {10, 64}});
+                        },
+                        [](glm::vec2 p) {
+                            if (p.y - 0.55f * p.x > 38)
+                                return 1.0f;  // the lit face at the top left
+                            if (p.x + 0.6f * p.y > 124)
+                                return 0.58f;  // the shaded face at the right
+                            return 0.8f;
+                        }},
+                       false,
+                       0});
     entries.push_back(
         {"heart",
          {[](glm::vec2 p) {

@@ -18,6 +18,8 @@ class Canvas;
 class Engine;
 class GameObject;
 class Image;
+class Text;
+struct AtlasIcon;
 class UiAtlas;
 
 // A Text widget as the last addTree or addCanvases drew it, kept while recording is on: its
@@ -80,6 +82,12 @@ private:
     // up to eight corners.
     void addSlantedQuad(const ScreenRect& rect, float baseline, float slant, glm::vec2 uvMin,
                         glm::vec2 uvMax, glm::vec4 color, const ScreenRect& clip);
+    // A nine-sliced picture over `rect`.
+    void addSliced(const AtlasIcon& icon, const ScreenRect& rect, glm::vec4 color,
+                   const ScreenRect& clip);
+    // A Text widget: its plate, its glyphs (recorded when recording is on) and its icon.
+    void addTextWidget(const GameObject& object, const Text& text, const ScreenRect& rect,
+                       float alpha, bool dim, const ScreenRect& clip);
     // A rectangle's outline, `width` pixels inside its edges.
     void addFrame(const ScreenRect& rect, float width, glm::vec4 color, const ScreenRect& clip);
     // `dim`: drawn as a button not in use (a dimmed button above).

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_components.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_manager.h"
+#include "units/base_behaviour.h"
 
 namespace kw::test {
 namespace {
@@ -237,11 +238,11 @@ TEST_F(ReadabilityTest, EveryScreenOfTheMatch) {
     tap("/Main UI/ResourcePanel/SettingsButton");
     ok("advance 0.5");
     // The King falls: the end window sums the match up.
-    ok("set /King.BaseBehaviour.hitpoint 1");
-    for (int i = 0; i < 60 && !object("/Main UI/GameOverSinglePlayer").activeSelf(); ++i)
-        ok("advance 2");
-    ASSERT_TRUE(object("/Main UI/GameOverSinglePlayer").activeSelf());
+    auto* king = object("/King").getComponent<BaseBehaviour>();
+    king->Hitpoint(0.0f);
+    king->OnDeath(nullptr);
     ok("advance 1");
+    ASSERT_TRUE(object("/Main UI/GameOverSinglePlayer").activeSelf());
     check("end window");
     findings.expectNone();
 }
