@@ -171,6 +171,8 @@ void UiBatch::addTextWidget(const GameObject& object, const Text& text, const Sc
         return;
     const auto size = static_cast<float>(text.fontSize);
     layoutText(atlas_, text.text, size, rect, text.alignment, layout_);
+    if (layout_.glyphs.empty())
+        return;  // spaces alone: no plate or icons around nothing
     auto look = [&](glm::vec4 c) {
         c = dim ? dimmed(c) : c;
         c.a *= alpha * text.color.a;
@@ -186,7 +188,7 @@ void UiBatch::addTextWidget(const GameObject& object, const Text& text, const Sc
     const float side = cap * 1.45f, gap = cap * 0.3f;
     ScreenRect bounds = layout_.bounds;
     float iconsX = 0.0f, iconsY = 0.0f;
-    const bool withIcons = !text.icons.empty() && !layout_.glyphs.empty();
+    const bool withIcons = !text.icons.empty();
     if (withIcons) {
         const float room = (gap + side) * static_cast<float>(text.icons.size());
         const int column = static_cast<int>(text.alignment) % 3;
