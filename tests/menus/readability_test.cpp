@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,11 +18,14 @@
 
 #include "app/console/console.h"
 #include "app/runtime/game_runtime.h"
+#include "menus/text_animation.h"
 #include "menus/ui.h"
 #include "platform/core/engine.h"
 #include "platform/render/readability.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widget_group.h"
+#include "platform/ui/widget_rect.h"
 #include "platform/ui/ui_components.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_manager.h"
@@ -245,6 +249,90 @@ TEST_F(ReadabilityTest, EveryScreenOfTheMatch) {
     ASSERT_TRUE(object("/Main UI/GameOverSinglePlayer").activeSelf());
     check("end window");
     findings.expectNone();
+}
+
+// Where the message line is drawn on a screen: the box round its glyphs, or none while it is
+// hidden.
+std::optional<ScreenRect> drawnLine(const Engine& engine) {
+    UiBatch batch(atlas());
+    batch.recordTexts(true);
+    batch.addCanvases(engine);
+    for (const DrawnText& t : batch.texts()) {
+        if (t.object->name() != "MainText")
+            continue;
+        ScreenRect box{glm::vec2(1e9f), glm::vec2(-1e9f)};
+        for (size_t i = t.firstIndex; i < t.endIndex; ++i) {
+            box.min = glm::min(box.min, batch.vertices()[batch.indices()[i]].position);
+            box.max = glm::max(box.max, batch.vertices()[batch.indices()[i]].position);
+        }
+        return box;
+    }
+    return std::nullopt;
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The longest message the match pushes, on each screen with its panels and windows open: the
+// line is either hidden or clear of every panel shown and of the middle of the screen, where
+// the fight is.
+TEST_F(ReadabilityTest, TheMessageLineKeepsClearOfWindowsPanelsAndTheFight) {
+    const std::string longest = "Can not change back to a team previously played the same game";
+    const ScreenRect fight{{480.0f, 270.0f}, {1440.0f, 810.0f}};
+    ok("scene GameScene");
+    ok("advance 1");
+    tap(std::string(kMenu) + "/DifficultyChooser/Normal");
+    tap(std::string(kMenu) + "/TeamChooser/Humans");
+    ok("advance 1.5");
+    auto* line = object("/Main UI/MessageLine/MainText").getComponent<TextAnimation>();
+    // The line's own windows (some belong to online matches only), then the panels of the
+    // screens, which every single-player match has.
+    std::vector<std::string> panels = line->windows;
+    for (const char* p :
+         {"InfoPanel", "SendOverlay/SendPanel/Silhouettes", "WorkerPanel/BuyWorkerBtn",
+          "WorkerPanel/UpgradeWorkersBtn", "KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn",
+          "KingUpgradeBtns/KingOverlay/UpgradeButtons/DamageBtn",
+          "KingUpgradeBtns/KingOverlay/UpgradeButtons/RegenBtn", "Build Overlay", "ResourcePanel",
+          "NextWaveBtn"})
+    {
+        EXPECT_NE(object("/Main UI").findChild(p), nullptr) << p;
+        panels.push_back(p);
+    }
+    int shown = 0;
+    auto checkLine = [&](const std::string& screen) {
+        SCOPED_TRACE(screen);
+        line->pushText(longest, {Currency::Ore});
+        engine().step();
+        const std::optional<ScreenRect> box = drawnLine(engine());
+        if (!box)
+            return;
+        ++shown;
+        EXPECT_FALSE(overlap(*box, fight)) << "over the fight";
+        for (const std::string& name : panels) {
+            GameObject* panel = object("/Main UI").findChild(name);
+            if (!panel || !panel->activeInHierarchy() || groupStateOf(*panel).alpha <= 0.0f)
+                continue;
+            EXPECT_FALSE(overlap(*box, screenRectOf(*panel))) << "over " << name;
+        }
+    };
+    checkLine("build screen");
+    tap("/Main UI/Build Overlay/Cards/Fronts/3/Card");
+    ok("advance 0.5");
+    checkLine("build screen with a unit's information");
+    ok("tap 960 760");
+    ok("swipe up");
+    ok("advance 1.5");
+    checkLine("king screen");
+    ok("swipe down");
+    ok("advance 1.5");
+    ok("swipe right");
+    ok("advance 1.5");
+    checkLine("worker screen");
+    tap("/Main UI/ResourcePanel/SettingsButton");
+    ok("advance 0.5");
+    checkLine("in-match menu");
+    EXPECT_GE(shown, 4) << "the line shows on the screens without a window over its place";
 }
 
 // The tutorial as a new player plays it: each step is read once it has had a moment to show.
