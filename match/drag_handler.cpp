@@ -313,8 +313,7 @@ void DragHandler::upgrade(GameObject& unit, BaseBehaviour& to) {
         return;
     }
     const std::string name = to.gameObject().name();
-    push(fmt::format("Upgraded {} to {} for {} gold ", unit.name(), name, price),
-         {Currency::Gold});
+    push(fmt::format("Upgraded {} to {} for {} gold ", unit.name(), name, price), {Currency::Gold});
     bank->PayGold(price);
     s->totalWorth += price;
     bank->AddNetworth(price);

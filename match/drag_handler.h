@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "menus/currency.h"
 #include <string>
+#include "menus/currency.h"
 
 #include <glm/vec3.hpp>
 

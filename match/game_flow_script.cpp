@@ -278,7 +278,8 @@ Routine GameFlowScript::BuildTimer() {
         if (waveNumber != 0) {
             const int award = waveNumber * 3 + 10;
             bank->AddGold(award);
-            push(fmt::format("{} gold was awarded for completing the wave", award), {Currency::Gold});
+            push(fmt::format("{} gold was awarded for completing the wave", award),
+                 {Currency::Gold});
         }
     }
     setMinionsLeftAlpha(0);

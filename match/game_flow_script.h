@@ -4,9 +4,9 @@
 
 #include <initializer_list>
 
-#include "menus/currency.h"
 #include <string>
 #include <vector>
+#include "menus/currency.h"
 
 #include <glm/vec3.hpp>
 

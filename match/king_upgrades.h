@@ -3,8 +3,8 @@
 
 #include <initializer_list>
 
-#include "menus/currency.h"
 #include <string>
+#include "menus/currency.h"
 
 #include <glm/vec4.hpp>
 

@@ -18,8 +18,8 @@ void TextAnimation::describe(TypeBuilder<TextAnimation>& t) {
         .field("showSeconds", &TextAnimation::showSeconds)
         .field("fadeSeconds", &TextAnimation::fadeSeconds)
         .field("windows", &TextAnimation::windows)
-        .operation("pushText",
-                   static_cast<void (TextAnimation::*)(const std::string&)>(&TextAnimation::pushText));
+        .operation("pushText", static_cast<void (TextAnimation::*)(const std::string&)>(
+                                   &TextAnimation::pushText));
 }
 
 void TextAnimation::start() {

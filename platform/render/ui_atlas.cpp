@@ -224,8 +224,14 @@ void UiAtlas::drawIcons(int top) {
     // and the round coin of the gold.
     entries.push_back({"ore",
                        {[](glm::vec2 p) {
-                            return polygon(p, {{22, 28}, {52, 10}, {94, 14}, {118, 46}, {110, 92},
-                                               {72, 114}, {30, 104}, {10, 64}});
+                            return polygon(p, {{22, 28},
+                                               {52, 10},
+                                               {94, 14},
+                                               {118, 46},
+                                               {110, 92},
+                                               {72, 114},
+                                               {30, 104},
+                                               {10, 64}});
                         },
                         [](glm::vec2 p) {
                             if (p.y - 0.55f * p.x > 38)

@@ -69,8 +69,8 @@ std::vector<std::string> tooClose(const std::vector<glm::vec3>& palette) {
             for (size_t b = a + 1; b < palette.size(); ++b) {
                 double d = glm::distance(seen(palette[a], v), seen(palette[b], v));
                 if (d < kMinDistance)
-                    found.push_back(fmt::format("{}: colours {} and {} are {:.1f} apart", v.name,
-                                                a, b, d));
+                    found.push_back(
+                        fmt::format("{}: colours {} and {} are {:.1f} apart", v.name, a, b, d));
             }
     return found;
 }
@@ -148,10 +148,10 @@ TEST(ColourVisionTest, TheSidesAndTeamsOfTheUnitsStayApart) {
 
 TEST(ColourVisionTest, TheHealthBarsOfTheTwoSidesStayApart) {
     std::set<std::vector<float>> fills;
-    for (const char* file : {"templates/minions.json", "templates/teams/common.json",
-                             "templates/teams/humans.json", "templates/teams/orcs.json",
-                             "templates/teams/nature.json", "templates/teams/undead.json",
-                             "templates/teams/prophet.json"})
+    for (const char* file :
+         {"templates/minions.json", "templates/teams/common.json", "templates/teams/humans.json",
+          "templates/teams/orcs.json", "templates/teams/nature.json", "templates/teams/undead.json",
+          "templates/teams/prophet.json"})
         imageColoursOf(readContent(file), "Fill", fills);
     ASSERT_GE(fills.size(), 2u) << "a fill for each side";
     std::vector<glm::vec3> palette;

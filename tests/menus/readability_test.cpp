@@ -24,9 +24,9 @@
 #include "platform/render/readability.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_components.h"
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
-#include "platform/ui/ui_components.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_manager.h"
 #include "units/base_behaviour.h"
@@ -115,9 +115,9 @@ public:
         std::string all;
         for (const std::string& f : lines_)
             all += f + "\n";
-        EXPECT_TRUE(lines_.empty()) << lines_.size() << " unreadable texts on " << screens_
-                                    << " screens:\n"
-                                    << all;
+        EXPECT_TRUE(lines_.empty())
+            << lines_.size() << " unreadable texts on " << screens_ << " screens:\n"
+            << all;
     }
 
 private:
@@ -156,9 +156,9 @@ protected:
     void check(const std::string& screen) { findings.check(engine(), screen); }
 
     Findings findings;
-    std::string settingsFile = (std::filesystem::temp_directory_path() /
-                                fmt::format("kw-readability-{}.json", ::getpid()))
-                                   .string();
+    std::string settingsFile =
+        (std::filesystem::temp_directory_path() / fmt::format("kw-readability-{}.json", ::getpid()))
+            .string();
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Console> console;
 };
@@ -289,13 +289,12 @@ TEST_F(ReadabilityTest, TheMessageLineKeepsClearOfWindowsPanelsAndTheFight) {
     // The line's own windows (some belong to online matches only), then the panels of the
     // screens, which every single-player match has.
     std::vector<std::string> panels = line->windows;
-    for (const char* p :
-         {"InfoPanel", "SendOverlay/SendPanel/Silhouettes", "WorkerPanel/BuyWorkerBtn",
-          "WorkerPanel/UpgradeWorkersBtn", "KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn",
-          "KingUpgradeBtns/KingOverlay/UpgradeButtons/DamageBtn",
-          "KingUpgradeBtns/KingOverlay/UpgradeButtons/RegenBtn", "Build Overlay", "ResourcePanel",
-          "NextWaveBtn"})
-    {
+    for (const char* p : {"InfoPanel", "SendOverlay/SendPanel/Silhouettes",
+                          "WorkerPanel/BuyWorkerBtn", "WorkerPanel/UpgradeWorkersBtn",
+                          "KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn",
+                          "KingUpgradeBtns/KingOverlay/UpgradeButtons/DamageBtn",
+                          "KingUpgradeBtns/KingOverlay/UpgradeButtons/RegenBtn", "Build Overlay",
+                          "ResourcePanel", "NextWaveBtn"}) {
         EXPECT_NE(object("/Main UI").findChild(p), nullptr) << p;
         panels.push_back(p);
     }

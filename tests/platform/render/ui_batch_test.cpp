@@ -226,8 +226,9 @@ TEST_F(UiBatchTest, ATextsIconsFollowItsLastLineAndItsPlateLiesBehindBoth) {
                   "plate": [0, 0, 0, 0.8]}}]}})",
             name, bottom, bottom + 100, value);
     };
-    load(fmt::format(R"([{{"name": "UI", "components": [{{"type": "Canvas"}}], "children": [{}, {}]}}])",
-                     text("Price", "60", 100), text("Blank", " ", 400)));
+    load(fmt::format(
+        R"([{{"name": "UI", "components": [{{"type": "Canvas"}}], "children": [{}, {}]}}])",
+        text("Price", "60", 100), text("Blank", " ", 400)));
     UiBatch batch(*atlas_);
     batch.recordTexts(true);
     batch.addCanvases(engine);
