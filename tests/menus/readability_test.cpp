@@ -22,6 +22,7 @@
 #include "menus/ui.h"
 #include "platform/core/engine.h"
 #include "platform/render/readability.h"
+#include "tests/menus/start_menu_fixture.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
@@ -163,7 +164,6 @@ protected:
     std::unique_ptr<Console> console;
 };
 
-constexpr const char* kMenu = "/Main UI/StartGameMenu";
 
 // Each window of the main menu, opened from the main menu as its button opens it.
 TEST_F(ReadabilityTest, EveryWindowOfTheMainMenu) {
@@ -199,6 +199,46 @@ TEST_F(ReadabilityTest, EveryWindowOfTheMainMenu) {
         ok("advance 1");
         check(w.screen);
     }
+    findings.expectNone();
+}
+
+// The windows that need the back-end, signed in to the stand-in one.
+class OnlineReadabilityTest : public StartMenuTest {
+protected:
+    void signIn() {
+        backend.addAccount("ada", "secret", "Ada").diamonds = 1500;
+        open(Server::Reachable);
+        type("LoginMenu", "UsernameInput", "ada");
+        type("LoginMenu", "PasswordInput", "secret");
+        ui().TryToLogin();
+        engine().step(4);
+        ASSERT_FALSE(ui().offline) << failMessage();
+    }
+    // Opens a window by the menu's own steps and checks the screen once it shows.
+    void show(const std::string& screen, const char* windowName,
+              std::initializer_list<void (UI::*)()> steps) {
+        for (auto step : steps)
+            (ui().*step)();
+        engine().advance(1);
+        ASSERT_TRUE(window(windowName).activeInHierarchy()) << screen << ": " << failMessage();
+        findings.check(engine(), screen);
+    }
+    Findings findings;
+};
+
+TEST_F(OnlineReadabilityTest, EveryWindowOfTheMainMenuSignedIn) {
+    signIn();
+    show("main menu, signed in", "Buttons", {});
+    show("online play", "MultiplayerMenu",
+         {&UI::ActivatePlayGameWindow, &UI::ActivateMultiplayerWindow});
+    show("online difficulty", "DifficultyWindow", {&UI::ActivateDifficultyWindow});
+    show("friends", "FriendsWindow", {&UI::Return, &UI::ActivateFriendsWindow});
+    show("find friends", "FindFriendsWindow", {&UI::ActivateFindFriendsWindow});
+    enter();
+    show("store", "StoreMenu", {&UI::ActivateStoreWindow});
+    show("store teams", "BuyTeamBtns", {&UI::ActivateStoreTeamWindow});
+    enter();
+    show("leaderboard", "LeaderboardMenu", {&UI::ActivateLeaderboardWindow});
     findings.expectNone();
 }
 
