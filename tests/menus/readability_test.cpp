@@ -22,12 +22,12 @@
 #include "menus/ui.h"
 #include "platform/core/engine.h"
 #include "platform/render/readability.h"
-#include "tests/menus/start_menu_fixture.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
+#include "tests/menus/start_menu_fixture.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_manager.h"
 #include "units/base_behaviour.h"
@@ -164,7 +164,6 @@ protected:
     std::unique_ptr<Console> console;
 };
 
-
 // Each window of the main menu, opened from the main menu as its button opens it.
 TEST_F(ReadabilityTest, EveryWindowOfTheMainMenu) {
     const struct {
@@ -279,6 +278,21 @@ TEST_F(ReadabilityTest, EveryScreenOfTheMatch) {
     tap("/Main UI/ResourcePanel/SettingsButton");
     ok("advance 0.5");
     check("in-match menu");
+    const std::string menu = "/Main UI/InGameMenu/InGameMainMenu/";
+    tap(menu + "Restart");
+    ok("advance 0.5");
+    ASSERT_TRUE(object("/Main UI/ConfirmWindowRestart").activeInHierarchy());
+    check("restart question");
+    tap("/Main UI/ConfirmWindowRestart/No");
+    tap(menu + "MainMenu");
+    ok("advance 0.5");
+    ASSERT_TRUE(object("/Main UI/ConfirmWindowSinglePlayer").activeInHierarchy());
+    check("main menu question");
+    tap("/Main UI/ConfirmWindowSinglePlayer/No");
+    tap(menu + "ChangeTeam");
+    ok("advance 0.5");
+    ASSERT_TRUE(object("/Main UI/InGameMenu/TeamSelectMenu").activeInHierarchy());
+    check("team page");
     tap("/Main UI/ResourcePanel/SettingsButton");
     ok("advance 0.5");
     // The King falls: the end window sums the match up.
