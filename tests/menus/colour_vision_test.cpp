@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,18 +95,38 @@ void componentsOf(const Json& node, const std::string& type, std::vector<Json>& 
     }
 }
 
-// The Image colour of every object of that name in a content tree.
-void imageColoursOf(const Json& node, const std::string& name, std::set<std::vector<float>>& out) {
+// The first Image of an object's components, or null.
+const Json* imageOf(const Json& object) {
+    if (object.contains("components"))
+        for (const Json& c : object["components"])
+            if (c.value("type", "") == "Image")
+                return &c;
+    return nullptr;
+}
+
+// Every health bar of a content tree: its fill's colour and the picture of its "Side" mark
+// (empty when it has none).
+void healthBarsOf(const Json& node, std::map<std::vector<float>, std::set<std::string>>& out) {
     if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("components"))
-            for (const Json& c : node["components"])
-                if (c.value("type", "") == "Image" && c.contains("color"))
-                    out.insert(c["color"].get<std::vector<float>>());
+        if (node.value("name", "") == "Healthbar" && node.contains("children")) {
+            std::vector<float> fill;
+            std::string side;
+            for (const Json& child : node["children"]) {
+                const Json* image = imageOf(child);
+                if (!image)
+                    continue;
+                if (child.value("name", "") == "Fill")
+                    fill = (*image)["color"].get<std::vector<float>>();
+                if (child.value("name", "") == "Side")
+                    side = image->value("sprite", "");
+            }
+            out[fill].insert(side);
+        }
         for (const auto& [key, value] : node.items())
-            imageColoursOf(value, name, out);
+            healthBarsOf(value, out);
     } else if (node.is_array()) {
         for (const Json& item : node)
-            imageColoursOf(item, name, out);
+            healthBarsOf(item, out);
     }
 }
 
@@ -146,17 +167,26 @@ TEST(ColourVisionTest, TheSidesAndTeamsOfTheUnitsStayApart) {
     EXPECT_TRUE(tooClose(teams).empty()) << joined(tooClose(teams));
 }
 
-TEST(ColourVisionTest, TheHealthBarsOfTheTwoSidesStayApart) {
-    std::set<std::vector<float>> fills;
-    for (const char* file :
-         {"templates/minions.json", "templates/teams/common.json", "templates/teams/humans.json",
-          "templates/teams/orcs.json", "templates/teams/nature.json", "templates/teams/undead.json",
-          "templates/teams/prophet.json"})
-        imageColoursOf(readContent(file), "Fill", fills);
-    ASSERT_GE(fills.size(), 2u) << "a fill for each side";
+// The two sides' bars differ in colour for every vision, and each side's bar carries its own
+// picture beside it (a shield for the legion, a horned head for the minions).
+TEST(ColourVisionTest, TheHealthBarsOfTheTwoSidesStayApartAndCarryTheirSidesMark) {
+    std::map<std::vector<float>, std::set<std::string>> bars;
+    for (const char* file : {"templates/minions.json", "templates/teams/common.json",
+                             "templates/teams/humans.json", "templates/teams/orcs.json",
+                             "templates/teams/nature.json", "templates/teams/undead.json",
+                             "templates/teams/prophet.json"})
+        healthBarsOf(readContent(file), bars);
+    ASSERT_EQ(bars.size(), 2u) << "one fill for each side";
     std::vector<glm::vec3> palette;
-    for (const auto& c : fills)
-        palette.push_back({c[0], c[1], c[2]});
+    std::set<std::string> marks;
+    for (const auto& [fill, sides] : bars) {
+        ASSERT_EQ(fill.size(), 4u);
+        palette.push_back({fill[0], fill[1], fill[2]});
+        ASSERT_EQ(sides.size(), 1u) << "every bar of a side carries the same mark";
+        EXPECT_FALSE(sides.begin()->empty()) << "a bar without its side's mark";
+        marks.insert(*sides.begin());
+    }
+    EXPECT_EQ(marks.size(), 2u) << "the two sides' marks differ";
     EXPECT_TRUE(tooClose(palette).empty()) << joined(tooClose(palette));
 }
 
