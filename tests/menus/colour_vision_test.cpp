@@ -171,10 +171,10 @@ TEST(ColourVisionTest, TheSidesAndTeamsOfTheUnitsStayApart) {
 // picture beside it (a shield for the legion, a horned head for the minions).
 TEST(ColourVisionTest, TheHealthBarsOfTheTwoSidesStayApartAndCarryTheirSidesMark) {
     std::map<std::vector<float>, std::set<std::string>> bars;
-    for (const char* file : {"templates/minions.json", "templates/teams/common.json",
-                             "templates/teams/humans.json", "templates/teams/orcs.json",
-                             "templates/teams/nature.json", "templates/teams/undead.json",
-                             "templates/teams/prophet.json"})
+    for (const char* file :
+         {"templates/minions.json", "templates/teams/common.json", "templates/teams/humans.json",
+          "templates/teams/orcs.json", "templates/teams/nature.json", "templates/teams/undead.json",
+          "templates/teams/prophet.json"})
         healthBarsOf(readContent(file), bars);
     ASSERT_EQ(bars.size(), 2u) << "one fill for each side";
     std::vector<glm::vec3> palette;

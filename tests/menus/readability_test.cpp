@@ -388,6 +388,43 @@ TEST_F(ReadabilityTest, TheMessageLineKeepsClearOfWindowsPanelsAndTheFight) {
     EXPECT_GE(shown, 4) << "the line shows on the screens without a window over its place";
 }
 
+// In the tutorial the dialogue and the hint sit at the top beside the bar; the line keeps to the
+// room between them at every step.
+TEST_F(ReadabilityTest, TheTutorialsMessageLineKeepsClearOfItsDialogueAndHint) {
+    std::ifstream script(std::filesystem::path(KW_SOURCE_DIR) / "scripts" / "tutorial.console");
+    ASSERT_TRUE(script) << "scripts/tutorial.console";
+    const std::string longest = "Can not change back to a team previously played the same game";
+    const ScreenRect fight{{480.0f, 270.0f}, {1440.0f, 810.0f}};
+    std::set<int> read;
+    int shown = 0;
+    std::string line;
+    while (std::getline(script, line)) {
+        const Json answer = run(line);
+        ASSERT_FALSE(answer.contains("error")) << line << " -> " << answer.dump();
+        const Tutorial* step = TutorialManager::currentTutorial.get();
+        const bool timePassed = line.rfind("advance", 0) == 0 || line.rfind("step", 0) == 0;
+        if (!step || read.count(step->order) || !timePassed)
+            continue;
+        read.insert(step->order);
+        SCOPED_TRACE(step->gameObject().name());
+        GameObject* text = engine().findAny("/Main UI/MessageLine/MainText");
+        ASSERT_NE(text, nullptr);
+        text->getComponent<TextAnimation>()->pushText(longest);
+        const std::optional<ScreenRect> box = drawnLine(engine());
+        if (!box)
+            continue;
+        ++shown;
+        EXPECT_FALSE(overlap(*box, fight)) << "over the fight";
+        for (const char* name : {"/Main UI/Tutorial/TutorialDialogue", "/Main UI/Tutorial/HintSign",
+                                 "/Main UI/ResourcePanel"}) {
+            GameObject& panel = object(name);
+            if (panel.activeInHierarchy() && groupStateOf(panel).alpha > 0.0f)
+                EXPECT_FALSE(overlap(*box, screenRectOf(panel))) << "over " << name;
+        }
+    }
+    EXPECT_GT(shown, 10) << "the line showed at most steps";
+}
+
 // The tutorial as a new player plays it: each step is read once it has had a moment to show.
 TEST_F(ReadabilityTest, EveryStepOfTheTutorial) {
     std::ifstream script(std::filesystem::path(KW_SOURCE_DIR) / "scripts" / "tutorial.console");
