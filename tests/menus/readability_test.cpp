@@ -98,6 +98,18 @@ std::vector<std::string> unreadable(const Engine& engine) {
     return found;
 }
 
+// Whether the screen draws a text below `window`: a window checked shows at least one.
+bool showsTextBelow(const Engine& engine, const GameObject& window) {
+    UiBatch batch(atlas());
+    batch.recordTexts(true);
+    batch.addCanvases(engine);
+    for (const DrawnText& t : batch.texts())
+        for (const GameObject* o = t.object; o; o = o->parent())
+            if (o == &window)
+                return true;
+    return false;
+}
+
 // Collects what every screen a test reaches breaks, so that one run lists them all.
 class Findings {
 public:
@@ -302,6 +314,16 @@ TEST_F(ReadabilityTest, EveryScreenOfTheMatch) {
     ok("advance 1");
     ASSERT_TRUE(object("/Main UI/GameOverSinglePlayer").activeSelf());
     check("end window");
+    // The windows of an online match, shown by hand over the same lane: the chat and the end
+    // screen's window.
+    object("/Main UI/GameOverSinglePlayer").setActive(false);
+    for (const char* window : {"/Main UI/ChatPanel/ChatWindow", "/Main UI/GameOverScreen"}) {
+        object(window).setActive(true);
+        ok("advance 0.5");
+        EXPECT_TRUE(showsTextBelow(engine(), object(window))) << window;
+        check(window);
+        object(window).setActive(false);
+    }
     findings.expectNone();
 }
 
