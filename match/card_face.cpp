@@ -44,11 +44,13 @@ glm::vec4 colourAt(const std::vector<glm::vec4>& colours, int i, glm::vec4 fallb
 void CardFace::describe(TypeBuilder<CardFace>& t) {
     t.field("teamColors", &CardFace::teamColors)
         .field("tierColors", &CardFace::tierColors)
+        .field("teamLetters", &CardFace::teamLetters)
         .field("plainColor", &CardFace::plainColor)
         .field("frame", &CardFace::frame)
         .field("badge", &CardFace::badge)
         .field("tierText", &CardFace::tierText)
-        .field("nameText", &CardFace::nameText);
+        .field("nameText", &CardFace::nameText)
+        .field("teamText", &CardFace::teamText);
 }
 
 void CardFace::lookUp() {
@@ -117,6 +119,10 @@ void CardFace::Show(const GameObject* entry, int position, bool visible) {
     }
     if (Text* n = nameText.get())
         n->text = entry->name();
+    if (Text* m = teamText.get())
+        m->text = place.team >= 0 && place.team < static_cast<int>(teamLetters.size())
+                      ? teamLetters[static_cast<size_t>(place.team)]
+                      : std::string();
 }
 
 }  // namespace kw

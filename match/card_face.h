@@ -1,5 +1,5 @@
-// The face of one build-overlay card: the plate in its unit's team colour, a frame and a badge
-// in its tier's colour, and the unit's name.
+// The face of one build-overlay card: the plate in its unit's team colour with the team's letter,
+// a frame and a badge in its tier's colour, and the unit's name.
 #pragma once
 
 #include <string>
@@ -28,11 +28,15 @@ public:
     // units, the random recruits.
     std::vector<glm::vec4> teamColors;
     std::vector<glm::vec4> tierColors;  // tier 1 first
+    // A letter per team, in the order of teamColors, written in the card's "Mark": the team is
+    // told by a letter as well as by the plate's colour.
+    std::vector<std::string> teamLetters;
     glm::vec4 plainColor{0.3f, 0.34f, 0.42f, 1.0f};
     Ref<Image> frame;
     Ref<Image> badge;
     Ref<Text> tierText;
     Ref<Text> nameText;
+    Ref<Text> teamText;
 
     static void describe(TypeBuilder<CardFace>& t);
 

@@ -95,9 +95,9 @@ bool DragHandler::buildingOpen() const {
     return camera && camera->getBool("WaveCompleted");
 }
 
-void DragHandler::push(const std::string& text) {
+void DragHandler::push(const std::string& text, std::initializer_list<Currency> currencies) {
     if (TextAnimation* line = mainTextAnimation.get())
-        line->pushText(text);
+        line->pushText(text, currencies);
 }
 
 void DragHandler::setBlocksRays(bool blocks) {
@@ -196,12 +196,12 @@ void DragHandler::buy(Slot& target) {
     // The card was affordable when the drag began; the gold is checked again at the drop so
     // that no purchase drives it below zero.
     if (bank->Gold() < price) {
-        push("Not enough gold");
+        push("Not enough gold", {Currency::Gold});
         return;
     }
     target.totalWorth += price;
     bank->PayGold(price);
-    push(fmt::format("Bought {} for {} gold", original->name(), price));
+    push(fmt::format("Bought {} for {} gold", original->name(), price), {Currency::Gold});
     GameObject& unit = engine().instantiate(*original, target.transform().position(),
                                             glm::quat(1, 0, 0, 0), &target.gameObject());
     unit.setName(original->name());
@@ -307,13 +307,13 @@ void DragHandler::upgrade(GameObject& unit, BaseBehaviour& to) {
         return;
     const int price = to.Price();
     if (bank->Gold() < price) {
-        push("Not enough gold");
+        push("Not enough gold", {Currency::Gold});
         if (overlay)
             overlay->SwitchToTeamPanel();
         return;
     }
     const std::string name = to.gameObject().name();
-    push(fmt::format("Upgraded {} to {} for {} gold ", unit.name(), name, price));
+    push(fmt::format("Upgraded {} to {} for {} gold ", unit.name(), name, price), {Currency::Gold});
     bank->PayGold(price);
     s->totalWorth += price;
     bank->AddNetworth(price);

@@ -2,7 +2,10 @@
 // unit, an upgrade or Sell, and confirms them.
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
+#include "menus/currency.h"
 
 #include <glm/vec3.hpp>
 
@@ -70,7 +73,8 @@ private:
     bool buildingOpen() const;
     void snapBack();
     void setBlocksRays(bool blocks);
-    void push(const std::string& text);
+    // A message, with the icons of the currencies it spends or earns.
+    void push(const std::string& text, std::initializer_list<Currency> currencies = {});
     void buy(Slot& target);
     void sell(GameObject& unit);
     void upgrade(GameObject& unit, BaseBehaviour& to);

@@ -125,9 +125,9 @@ bool GameFlowScript::cameraAt(glm::vec3 position) const {
     return glm::dot(d, d) < 1e-10f;
 }
 
-void GameFlowScript::push(const std::string& text) {
+void GameFlowScript::push(const std::string& text, std::initializer_list<Currency> currencies) {
     if (mainTextAnimation)
-        mainTextAnimation->pushText(text);
+        mainTextAnimation->pushText(text, currencies);
 }
 
 void GameFlowScript::start() {
@@ -278,7 +278,8 @@ Routine GameFlowScript::BuildTimer() {
         if (waveNumber != 0) {
             const int award = waveNumber * 3 + 10;
             bank->AddGold(award);
-            push(fmt::format("{} gold was awarded for completing the wave", award));
+            push(fmt::format("{} gold was awarded for completing the wave", award),
+                 {Currency::Gold});
         }
     }
     setMinionsLeftAlpha(0);

@@ -2,8 +2,11 @@
 // panels of the camera screens.
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
 #include <vector>
+#include "menus/currency.h"
 
 #include <glm/vec3.hpp>
 
@@ -148,7 +151,8 @@ private:
     // Online, before the opponent's first lane state: building stays closed.
     bool waitingForOpponentsState() const;
     bool cameraAt(glm::vec3 position) const;
-    void push(const std::string& text);
+    // A message, with the icons of the currencies it spends or earns.
+    void push(const std::string& text, std::initializer_list<Currency> currencies = {});
     void sendReady();
     void openBuilding();
     void setMinionsLeftAlpha(float alpha);

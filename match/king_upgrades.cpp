@@ -106,7 +106,7 @@ void KingUpgrades::start() {
         if (Button* b = button->get())
             b->onRefused.addListener([this, bought = bought] {
                 if (*bought < maxUpgrades && bank && bank->Wood() < upgradeCost)
-                    push("Not enough ore");
+                    push("Not enough ore", {Currency::Ore});
             });
     IsQuestionMarkActive(false);
     UpdateCanAffordSpell();
@@ -119,9 +119,9 @@ void KingUpgrades::start() {
     }
 }
 
-void KingUpgrades::push(const std::string& text) {
+void KingUpgrades::push(const std::string& text, std::initializer_list<Currency> currencies) {
     if (mainTextAnimation)
-        mainTextAnimation->pushText(text);
+        mainTextAnimation->pushText(text, currencies);
 }
 
 BaseBehaviour* KingUpgrades::kingUnit() {
@@ -175,13 +175,13 @@ void KingUpgrades::upgrade(Kind kind) {
     if (*counter >= maxUpgrades)
         return;
     if (ledger->Wood() < upgradeCost) {
-        push("Not enough ore");
+        push("Not enough ore", {Currency::Ore});
         return;
     }
     *counter += 1;
     ledger->PayWood(upgradeCost);
     ledger->AddIncome(kIncomePerUpgrade);
-    push(fmt::format("You gained {}{}{} ore", step, middle, upgradeCost));
+    push(fmt::format("You gained {}{}{} ore", step, middle, upgradeCost), {Currency::Ore});
 
     if (BaseBehaviour* unit = kingUnit()) {
         switch (kind) {
@@ -241,10 +241,10 @@ bool KingUpgrades::beginSpell(const std::string& name) {
     if (!ledger || boughtSpell)
         return false;
     if (ledger->Wood() < spellCost) {
-        push("Not enough ore");
+        push("Not enough ore", {Currency::Ore});
         return false;
     }
-    push(fmt::format("You bought {} for {} ore", name, spellCost));
+    push(fmt::format("You bought {} for {} ore", name, spellCost), {Currency::Ore});
     ledger->PayWood(spellCost);
     return true;
 }

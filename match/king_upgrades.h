@@ -1,7 +1,10 @@
 // The king shop: three repeatable upgrades of the King and one king spell, paid in ore.
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
+#include "menus/currency.h"
 
 #include <glm/vec4.hpp>
 
@@ -77,7 +80,8 @@ private:
     // none when the type is not registered.
     Component* addKingAbility(const std::string& typeName, const Json& fields);
     BaseBehaviour* kingUnit();
-    void push(const std::string& text);
+    // A message, with the icons of the currencies it spends or earns.
+    void push(const std::string& text, std::initializer_list<Currency> currencies = {});
     bool lookedUp_ = false;
 };
 

@@ -47,8 +47,10 @@ namespace {
 
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kPriceRed{0.9f, 0.15f, 0.1f, 1.0f};
-const glm::vec4 kRefundGreen{0.2f, 0.8f, 0.25f, 1.0f};
+// Prices read on the overlay's dark plate: gold while the player can pay, red only when not.
+const glm::vec4 kPriceGold{1.0f, 0.88f, 0.5f, 1.0f};
+const glm::vec4 kPriceRed{1.0f, 0.5f, 0.45f, 1.0f};
+const glm::vec4 kRefundGreen{0.45f, 0.9f, 0.5f, 1.0f};
 constexpr int kCards = 6;
 
 std::string_view pictureOf(const GameObject* entry) {
@@ -227,11 +229,11 @@ void LegionnaireList::UpdateCanAfford() {
         Image* front = Images.size() > static_cast<size_t>(i) ? Images[i].get() : nullptr;
         if (record) {
             const int p = record->Price();
+            const bool affordable = bank->Gold() >= p;
             if (price) {
                 price->text = fmt::format("{}", p);
-                price->color = kPriceRed;
+                price->color = affordable ? kPriceGold : kPriceRed;
             }
-            const bool affordable = bank->Gold() >= p;
             if (front) {
                 front->color = affordable ? kWhite : transparent;
                 front->raycastTarget = affordable;

@@ -11,6 +11,7 @@
 #include "match/game_flow_script.h"
 #include "match/game_over_single_player.h"
 #include "match/grid_spawner.h"
+#include "match/king_health_text.h"
 #include "match/king_upgrades.h"
 #include "match/legionnaire_list.h"
 #include "match/minion_spawner.h"
@@ -35,6 +36,7 @@ void registerMatchComponents(TypeRegistry& types) {
         return;
     types.add<GameFlowScript>("GameFlowScript");
     types.add<ResourceHandler>("ResourceHandler");
+    types.add<KingHealthText>("KingHealthText");
     types.add<MinionSpawner>("MinionSpawner");
     types.add<WorkerBehaviour>("WorkerBehaviour");
     types.add<DebugScript>("DebugScript");

@@ -78,7 +78,7 @@ void SendHandler::Refuse() {
         return;
     GameObject* mercenary = list->sendList[static_cast<size_t>(i)].get();
     if (mercenary && ledger->Wood() < SendList::woodCostOf(mercenary) && mainTextAnimation)
-        mainTextAnimation->pushText("Not enough ore");
+        mainTextAnimation->pushText("Not enough ore", {Currency::Ore});
 }
 
 void SendHandler::Buy() {
@@ -97,7 +97,7 @@ void SendHandler::Buy() {
     // The ledger never refuses, so the balance is tested here: no tap may drive ore negative.
     if (ledger->Wood() < cost) {
         if (mainTextAnimation)
-            mainTextAnimation->pushText("Not enough ore");
+            mainTextAnimation->pushText("Not enough ore", {Currency::Ore});
         return;
     }
     if (network && network->multiplayer)
@@ -106,7 +106,8 @@ void SendHandler::Buy() {
         list->AddSend(mercenary);
     if (mainTextAnimation)
         mainTextAnimation->pushText(fmt::format("Sent a {} for {} ore and gained {} income",
-                                                announcedName(mercenary->name()), cost, gain));
+                                                announcedName(mercenary->name()), cost, gain),
+                                    {Currency::Ore});
     ledger->PayWood(cost);
     ledger->AddIncome(gain);
 }

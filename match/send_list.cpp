@@ -31,8 +31,11 @@ namespace {
 
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+// A price reads gold while the ore pays for it and red only when it does not; both keep 4.5:1
+// on the panel.
+const glm::vec4 kPriceGold{1.0f, 0.88f, 0.5f, 1.0f};
+const glm::vec4 kPriceRed{1.0f, 0.5f, 0.45f, 1.0f};
+const glm::vec4 kGreen{0.45f, 0.95f, 0.5f, 1.0f};
 
 // The picture a template shows on its card: the sprite of its own image.
 const Picture* pictureOf(const GameObject* mercenary) {
@@ -140,7 +143,7 @@ void SendList::UpdateCanAffordSend() {
         const int cost = woodCostOf(mercenary);
         if (Text* price = textAt(panel, "Prices", i)) {
             price->text = fmt::format("{}", cost);
-            price->color = kRed;
+            price->color = ore >= cost ? kPriceGold : kPriceRed;
         }
         if (Text* gain = textAt(panel, "Incomes", i)) {
             gain->text = fmt::format("{}", incomeOf(mercenary));

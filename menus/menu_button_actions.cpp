@@ -79,9 +79,9 @@ void MenuButtonActions::lookUp() {
     mainTextAnimation = mainText ? mainText->getComponent<TextAnimation>() : nullptr;
 }
 
-void MenuButtonActions::push(const std::string& text) {
+void MenuButtonActions::push(const std::string& text, std::initializer_list<Currency> currencies) {
     if (mainTextAnimation)
-        mainTextAnimation->pushText(text);
+        mainTextAnimation->pushText(text, currencies);
 }
 
 void MenuButtonActions::BuyWorker() {
@@ -91,11 +91,11 @@ void MenuButtonActions::BuyWorker() {
     if (!bank)
         return;
     if (bank->gold >= bank->workerCost && bank->workers < bank->maxWorkers) {
-        push(fmt::format("Bought a worker for {}", bank->workerCost));
+        push(fmt::format("Bought a worker for {}", bank->workerCost), {Currency::Gold});
         bank->AddWorker();
         bank->PayGold(bank->workerCost);
     } else if (bank->gold < bank->workerCost) {
-        push("Not enough gold");
+        push("Not enough gold", {Currency::Gold});
     }
     if (bank->workers >= bank->maxWorkers)
         markMaxed();
@@ -136,18 +136,19 @@ void MenuButtonActions::BuyWorkerUpgrade() {
     const bool goldShort = bank->gold < cost;
     const bool oreShort = bank->wood < cost;
     if (goldShort && oreShort) {
-        push("Not enough gold and ore");
+        push("Not enough gold and ore", {Currency::Gold, Currency::Ore});
         return;
     }
     if (goldShort) {
-        push("Not enough gold");
+        push("Not enough gold", {Currency::Gold});
         return;
     }
     if (oreShort) {
-        push("Not enough ore");
+        push("Not enough ore", {Currency::Ore});
         return;
     }
-    push(fmt::format("Upgraded workers for {} gold and ore", cost));
+    push(fmt::format("Upgraded workers for {} gold and ore", cost),
+         {Currency::Gold, Currency::Ore});
     bank->AddWoodIncome();
     bank->PayGold(cost);
     bank->PayWood(cost);

@@ -2,6 +2,9 @@
 // menu with its music switch, confirmations, surrender, restart and return to the start scene.
 #pragma once
 
+#include <initializer_list>
+
+#include "menus/currency.h"
 #include "platform/core/component_type.h"
 
 namespace kw {
@@ -81,7 +84,8 @@ private:
     // Ends the online session's routines, cancels the search, drops "NetworkManager" and
     // loads the start scene; `logEveryCancel` logs a successful normal cancel too.
     void leaveOnline(bool logEveryCancel);
-    void push(const std::string& text);
+    // A message, with the icons of the currencies it spends or earns.
+    void push(const std::string& text, std::initializer_list<Currency> currencies = {});
     void markMaxed();
 };
 

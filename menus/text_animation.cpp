@@ -18,7 +18,8 @@ void TextAnimation::describe(TypeBuilder<TextAnimation>& t) {
         .field("showSeconds", &TextAnimation::showSeconds)
         .field("fadeSeconds", &TextAnimation::fadeSeconds)
         .field("windows", &TextAnimation::windows)
-        .operation("pushText", &TextAnimation::pushText);
+        .operation("pushText", static_cast<void (TextAnimation::*)(const std::string&)>(
+                                   &TextAnimation::pushText));
 }
 
 void TextAnimation::start() {
@@ -32,11 +33,23 @@ void TextAnimation::lookUp() {
 }
 
 void TextAnimation::pushText(const std::string& textToDisplay) {
+    pushText(textToDisplay, {});
+}
+
+void TextAnimation::pushText(const std::string& textToDisplay,
+                             std::initializer_list<Currency> currencies) {
     // Other components push in their own start, which may run before this one's.
     if (!textText)
         lookUp();
-    if (textText)
-        textText->text = textToDisplay;
+    if (Text* text = textText.get()) {
+        text->text = textToDisplay;
+        text->icons.clear();
+        text->iconColors.clear();
+        for (Currency c : currencies) {
+            text->icons.push_back({lookOf(c).picture});
+            text->iconColors.push_back(lookOf(c).color);
+        }
+    }
     if (animator)
         animator->restart();
     pushedAt_ = engine().clock().realTime;

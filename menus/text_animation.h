@@ -1,10 +1,12 @@
 // The message line of the match screen: one short text at a time, shown with an animation.
 #pragma once
 
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "menus/currency.h"
 #include "platform/core/component_type.h"
 
 namespace kw {
@@ -33,6 +35,9 @@ public:
     // Replaces the text shown and plays the animation again from its first state; there is no
     // queue, so a message cuts short the one before it.
     void pushText(const std::string& textToDisplay);
+    // The same, with the icons of the currencies the message spends or earns drawn after it,
+    // so that a message that names no currency ("Bought a worker for 60") still shows it.
+    void pushText(const std::string& textToDisplay, std::initializer_list<Currency> currencies);
     // How much of the line shows now, 0 to 1.
     float visibility();
 

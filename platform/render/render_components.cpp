@@ -16,16 +16,17 @@ void registerRenderComponents(TypeRegistry& registry) {
 }
 
 glm::vec4 teamColor(int slot) {
-    // Saturated and far apart in hue, so that sides read apart at phone size and under shadow.
+    // Saturated and far apart in hue and lightness, so that sides read apart at phone size,
+    // under shadow and for the common colour-vision deficiencies (tests/menus checks them).
     static constexpr std::array<glm::vec4, 8> palette = {{
         {0.20f, 0.45f, 0.95f, 1.0f},  // the player
         {0.90f, 0.22f, 0.20f, 1.0f},  // the enemy
-        {0.25f, 0.55f, 0.95f, 1.0f},  // Human
-        {0.35f, 0.70f, 0.25f, 1.0f},  // Orc
-        {0.15f, 0.65f, 0.45f, 1.0f},  // Nature
-        {0.55f, 0.35f, 0.75f, 1.0f},  // Undead
-        {0.95f, 0.60f, 0.15f, 1.0f},  // Random
-        {0.95f, 0.85f, 0.35f, 1.0f},  // Prophet
+        {0.31f, 0.33f, 1.00f, 1.0f},  // Human
+        {0.74f, 0.34f, 0.00f, 1.0f},  // Orc
+        {0.00f, 0.67f, 0.47f, 1.0f},  // Nature
+        {0.53f, 0.34f, 0.65f, 1.0f},  // Undead
+        {1.00f, 0.83f, 0.26f, 1.0f},  // Random
+        {0.73f, 0.77f, 0.92f, 1.0f},  // Prophet
     }};
     if (slot < 0)
         return {1.0f, 1.0f, 1.0f, 1.0f};

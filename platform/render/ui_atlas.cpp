@@ -151,6 +151,11 @@ std::unique_ptr<UiAtlas> UiAtlas::build(const std::filesystem::path& fontFile,
     a.ascent_ = ascent * scale;
     a.descent_ = -descent * scale;
     a.lineGap_ = gap * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_GetCodepointBox(&info[0], 'H', &x0, &y0, &x1, &y1))
+        a.capHeight_ = y1 * scale;
+    if (stbtt_GetCodepointBox(&info[0], 'x', &x0, &y0, &x1, &y1))
+        a.xHeight_ = y1 * scale;
 
     for (int face = 0; face < 2; ++face)
         if (auto it = a.glyphs_[face].find(0xFFFD); it != a.glyphs_[face].end())
@@ -213,6 +218,28 @@ void UiAtlas::drawIcons(int top) {
                         [](glm::vec2 p) { return p.y > 70   ? 1.0f
                                                  : p.x < 64 ? 0.8f
                                                             : 0.65f; }},
+                       false,
+                       0});
+    // Ore: a rough lump of rock with lit and shaded faces, unlike the cut gem of the diamonds
+    // and the round coin of the gold.
+    entries.push_back({"ore",
+                       {[](glm::vec2 p) {
+                            return polygon(p, {{22, 28},
+                                               {52, 10},
+                                               {94, 14},
+                                               {118, 46},
+                                               {110, 92},
+                                               {72, 114},
+                                               {30, 104},
+                                               {10, 64}});
+                        },
+                        [](glm::vec2 p) {
+                            if (p.y - 0.55f * p.x > 38)
+                                return 1.0f;  // the lit face at the top left
+                            if (p.x + 0.6f * p.y > 124)
+                                return 0.58f;  // the shaded face at the right
+                            return 0.8f;
+                        }},
                        false,
                        0});
     entries.push_back(

@@ -52,6 +52,10 @@ public:
     float ascent() const override { return ascent_; }
     float descent() const override { return descent_; }
     float lineGap() const override { return lineGap_; }
+    // The height of a capital (the top of "H") and of a lower-case letter (the top of "x")
+    // above the baseline, at base size: what a reader sees as the size of a text.
+    float capHeight() const { return capHeight_; }
+    float xHeight() const { return xHeight_; }
 
 private:
     UiAtlas() = default;
@@ -61,6 +65,7 @@ private:
     std::vector<uint8_t> pixels_;
     glm::vec2 whiteUv_{0.0f};
     float baseSize_ = 64.0f, ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    float capHeight_ = 0, xHeight_ = 0;
     std::unordered_map<char32_t, GlyphInfo> glyphs_[2];  // regular, bold
     GlyphInfo missing_[2];
     std::unordered_map<std::string, AtlasIcon> icons_;

@@ -111,20 +111,25 @@ void UiBatch::addImage(const Image& image, const ScreenRect& rect, glm::vec4 col
         addQuad(r, icon->uvMin, icon->uvMax, color, fillClip);
         return;
     }
+    addSliced(*icon, r, color, fillClip);
+}
+
+void UiBatch::addSliced(const AtlasIcon& icon, const ScreenRect& r, glm::vec4 color,
+                        const ScreenRect& clip) {
     // Nine pieces: fixed corners, stretched edges and middle.
-    float b = std::min({icon->border, r.size().x * 0.5f, r.size().y * 0.5f});
+    float b = std::min({icon.border, r.size().x * 0.5f, r.size().y * 0.5f});
     glm::vec2 texel{1.0f / atlas_.width(), 1.0f / atlas_.height()};
-    glm::vec2 ub = glm::vec2(icon->atlasBorder) * texel;
+    glm::vec2 ub = glm::vec2(icon.atlasBorder) * texel;
     ub.y = -ub.y;  // the icon's v runs downwards from uvMin (bottom) to uvMax (top)
     float xs[4] = {r.min.x, r.min.x + b, r.max.x - b, r.max.x};
     float ys[4] = {r.min.y, r.min.y + b, r.max.y - b, r.max.y};
-    float us[4] = {icon->uvMin.x, icon->uvMin.x + ub.x, icon->uvMax.x - ub.x, icon->uvMax.x};
-    float vs[4] = {icon->uvMin.y, icon->uvMin.y + ub.y, icon->uvMax.y - ub.y, icon->uvMax.y};
+    float us[4] = {icon.uvMin.x, icon.uvMin.x + ub.x, icon.uvMax.x - ub.x, icon.uvMax.x};
+    float vs[4] = {icon.uvMin.y, icon.uvMin.y + ub.y, icon.uvMax.y - ub.y, icon.uvMax.y};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
                 addQuad({{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {us[i], vs[j]},
-                        {us[i + 1], vs[j + 1]}, color, fillClip);
+                        {us[i + 1], vs[j + 1]}, color, clip);
 }
 
 void UiBatch::addText(std::string_view text, float fontSize, TextAlignment alignment,
@@ -149,10 +154,85 @@ glm::vec4 dimmed(glm::vec4 c) {
     return {glm::mix(glm::vec3(c), glm::vec3(luma), 0.65f) * 0.55f, c.a};
 }
 
+// The text of a button not in use stays lighter than its plate, so that it still reads at 4.5:1.
+glm::vec4 dimmedInk(glm::vec4 c) {
+    float luma = glm::dot(glm::vec3(c), glm::vec3(0.299f, 0.587f, 0.114f));
+    return {glm::mix(glm::vec3(c), glm::vec3(luma), 0.65f) * 0.8f, c.a};
+}
+
 constexpr glm::vec4 kChosenFrame{1.0f, 0.84f, 0.3f, 1.0f};
 constexpr float kChosenFrameWidth = 5.0f;
 
 }  // namespace
+
+void UiBatch::addTextWidget(const GameObject& object, const Text& text, const ScreenRect& rect,
+                            float alpha, bool dim, const ScreenRect& clip) {
+    if (text.text.empty() || text.fontSize <= 0)
+        return;
+    const auto size = static_cast<float>(text.fontSize);
+    layoutText(atlas_, text.text, size, rect, text.alignment, layout_);
+    if (layout_.glyphs.empty())
+        return;  // spaces alone: no plate or icons around nothing
+    auto look = [&](glm::vec4 c) {
+        c = dim ? dimmed(c) : c;
+        c.a *= alpha * text.color.a;
+        return c;
+    };
+    glm::vec4 ink = dim ? dimmedInk(text.color) : text.color;
+    ink.a *= alpha;
+
+    // The icons follow the last line, each a capital's height and a half tall; the line moves
+    // over to keep line and icons aligned as the text alone would be.
+    const float em = size / atlas_.baseSize();
+    const float cap = atlas_.capHeight() * em;
+    const float side = cap * 1.45f, gap = cap * 0.3f;
+    ScreenRect bounds = layout_.bounds;
+    float iconsX = 0.0f, iconsY = 0.0f;
+    const bool withIcons = !text.icons.empty();
+    if (withIcons) {
+        const float room = (gap + side) * static_cast<float>(text.icons.size());
+        const int column = static_cast<int>(text.alignment) % 3;
+        const float shift = column == 0 ? 0.0f : room * (column == 1 ? -0.5f : -1.0f);
+        ScreenRect& last = layout_.lines.back();
+        const float baseline = last.min.y + atlas_.descent() * em;
+        for (PlacedGlyph& g : layout_.glyphs)
+            if (g.baseline == baseline) {
+                g.quad.min.x += shift;
+                g.quad.max.x += shift;
+            }
+        last.min.x += shift;
+        last.max.x += shift + room;
+        iconsX = last.max.x - room + gap;
+        iconsY = baseline + cap * 0.5f;
+        bounds = {glm::min(bounds.min, glm::vec2(last.min.x, iconsY - side * 0.5f)),
+                  glm::max(bounds.max, glm::vec2(last.max.x, iconsY + side * 0.5f))};
+    }
+    if (text.plate.a > 0.0f)
+        if (const AtlasIcon* panel = atlas_.icon("panel")) {
+            const glm::vec2 pad{cap * 0.9f, cap * 0.35f};
+            addSliced(*panel, {bounds.min - pad, bounds.max + pad}, look(text.plate), clip);
+        }
+    const size_t first = indices_.size();
+    for (const PlacedGlyph& g : layout_.glyphs) {
+        glm::vec4 c = ink;
+        if (g.style.colored)
+            c = {glm::vec3(g.style.color), g.style.color.a * ink.a};
+        addSlantedQuad(g.quad, g.baseline, g.slant, g.glyph->uvMin, g.glyph->uvMax, c, clip);
+    }
+    if (recordTexts_ && indices_.size() > first)
+        texts_.push_back({&object, size, first, indices_.size()});
+    if (!withIcons)
+        return;
+    for (size_t k = 0; k < text.icons.size(); ++k) {
+        const AtlasIcon* icon = atlas_.icon(text.icons[k].name);
+        if (!icon)
+            continue;
+        const float x = iconsX + static_cast<float>(k) * (gap + side);
+        const glm::vec4 tint = k < text.iconColors.size() ? text.iconColors[k] : glm::vec4(1.0f);
+        addQuad({{x, iconsY - side * 0.5f}, {x + side, iconsY + side * 0.5f}}, icon->uvMin,
+                icon->uvMax, look(tint), clip);
+    }
+}
 
 void UiBatch::addFrame(const ScreenRect& rect, float width, glm::vec4 color,
                        const ScreenRect& clip) {
@@ -198,10 +278,7 @@ void UiBatch::walk(const GameObject& object, const ScreenRect& parent, GroupStat
             color.a *= group.alpha;
             addImage(*image, rect, color, clip);
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-            glm::vec4 color = dim ? dimmed(text->color) : text->color;
-            color.a *= group.alpha;
-            addText(text->text, static_cast<float>(text->fontSize), text->alignment, rect, color,
-                    clip);
+            addTextWidget(object, *text, rect, group.alpha, dim, clip);
         }
     }
     for (Transform* child : object.transform().children())

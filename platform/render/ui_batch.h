@@ -18,7 +18,18 @@ class Canvas;
 class Engine;
 class GameObject;
 class Image;
+class Text;
+struct AtlasIcon;
 class UiAtlas;
+
+// A Text widget as the last addTree or addCanvases drew it, kept while recording is on: its
+// glyphs are the indices [firstIndex, endIndex), drawn after everything listed before them.
+struct DrawnText {
+    const GameObject* object = nullptr;
+    float fontSize = 0.0f;  // canvas pixels, as drawn
+    size_t firstIndex = 0;
+    size_t endIndex = 0;
+};
 
 struct UiVertex {
     glm::vec2 position{0.0f};  // canvas pixels (or billboard pixels), y up
@@ -33,7 +44,12 @@ public:
     void clear() {
         vertices_.clear();
         indices_.clear();
+        texts_.clear();
     }
+    // Keeps a DrawnText for every Text widget drawn from now on (readability checks read them);
+    // off by default, so drawing a frame keeps nothing extra.
+    void recordTexts(bool on) { recordTexts_ = on; }
+    const std::vector<DrawnText>& texts() const { return texts_; }
     // A quad cut to `clip` (its texture coordinates cut with it); nothing when fully outside or
     // fully transparent.
     void addQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -66,6 +82,12 @@ private:
     // up to eight corners.
     void addSlantedQuad(const ScreenRect& rect, float baseline, float slant, glm::vec2 uvMin,
                         glm::vec2 uvMax, glm::vec4 color, const ScreenRect& clip);
+    // A nine-sliced picture over `rect`.
+    void addSliced(const AtlasIcon& icon, const ScreenRect& rect, glm::vec4 color,
+                   const ScreenRect& clip);
+    // A Text widget: its plate, its glyphs (recorded when recording is on) and its icon.
+    void addTextWidget(const GameObject& object, const Text& text, const ScreenRect& rect,
+                       float alpha, bool dim, const ScreenRect& clip);
     // A rectangle's outline, `width` pixels inside its edges.
     void addFrame(const ScreenRect& rect, float width, glm::vec4 color, const ScreenRect& clip);
     // `dim`: drawn as a button not in use (a dimmed button above).
@@ -77,6 +99,8 @@ private:
     std::vector<uint32_t> indices_;
     TextLayout layout_;
     std::vector<Canvas*> canvases_;
+    std::vector<DrawnText> texts_;
+    bool recordTexts_ = false;
     std::vector<int> pathA_, pathB_;
 };
 

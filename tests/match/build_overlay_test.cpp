@@ -10,20 +10,27 @@ const glm::vec4 kTransparent{0.0f, 0.0f, 0.0f, 0.0f};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-TEST_F(BuildOverlayTest, TheTeamCardsShowTheSixUnitsWithTheirPricesInRed) {
+// The price of a card reads gold while the gold pays for it and turns red only when it does not;
+// each price carries the coin.
+TEST_F(BuildOverlayTest, TheTeamCardsShowTheSixUnitsWithTheirPricesRedOnlyWhenUnaffordable) {
     startBuilding();
+    ASSERT_EQ(bank().Gold(), 50);
     EXPECT_EQ(shownPictures(),
               (std::vector<std::string>{"sword", "arrow", "heart", "shield", "arrow", "crown"}));
     const int prices[] = {10, 15, 30, 45, 60, 95};
+    const glm::vec4 gold{1.0f, 0.88f, 0.5f, 1.0f}, red{1.0f, 0.5f, 0.45f, 1.0f};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(textOf(price(i)), fmt::format("{}", prices[i]));
-        const glm::vec4 colour = object(price(i)).getComponent<Text>()->color;
-        EXPECT_GT(colour.r, 0.5f);
-        EXPECT_LT(colour.g, 0.5f);
+        const Text& text = *object(price(i)).getComponent<Text>();
+        EXPECT_EQ(text.text, fmt::format("{}", prices[i]));
+        EXPECT_EQ(text.color, prices[i] <= 50 ? gold : red);
+        ASSERT_EQ(text.icons.size(), 1u);
+        EXPECT_EQ(text.icons[0].name, "coin");
         EXPECT_EQ(image(silhouette(i)).color, kBlack);
         EXPECT_TRUE(image(silhouette(i)).raycastTarget);
     }
+    bank().AddGold(50);
+    EXPECT_EQ(object(price(5)).getComponent<Text>()->color, gold) << "95 is affordable now";
 }
 
 // With 50 gold the 60-gold card vanishes behind its silhouette; 10 more gold brings it back.

@@ -34,7 +34,9 @@ protected:
     }
 };
 
-TEST_F(MercenariesTest, TwelveCardsShowTheirPricesInRedTheirIncomeInGreenAndWhatTheOrePaysFor) {
+// A price reads gold while the ore pays for it and red only when it does not, beside the ore's
+// icon; the income it brings reads green.
+TEST_F(MercenariesTest, TwelveCardsShowTheirPricesTheirIncomeAndWhatTheOrePaysFor) {
     openPanel();
     ASSERT_EQ(sends().sendList.size(), 12u);
     ASSERT_TRUE(object(card(0)).activeInHierarchy()) << "the panel shows on the worker screen";
@@ -45,9 +47,12 @@ TEST_F(MercenariesTest, TwelveCardsShowTheirPricesInRedTheirIncomeInGreenAndWhat
             const int cost = specs(kind).woodCost;
             const bool affordable = ore >= cost;
             EXPECT_EQ(price(kind).text, fmt::format("{}", cost)) << kind;
-            EXPECT_EQ(price(kind).color, glm::vec4(1, 0, 0, 1));
+            EXPECT_EQ(price(kind).color, affordable ? glm::vec4(1.0f, 0.88f, 0.5f, 1.0f)
+                                                    : glm::vec4(1.0f, 0.5f, 0.45f, 1.0f));
+            ASSERT_EQ(price(kind).icons.size(), 1u);
+            EXPECT_EQ(price(kind).icons[0].name, "ore");
             EXPECT_EQ(gain(kind).text, fmt::format("{}", specs(kind).income));
-            EXPECT_EQ(gain(kind).color, glm::vec4(0, 1, 0, 1));
+            EXPECT_EQ(gain(kind).color, glm::vec4(0.45f, 0.95f, 0.5f, 1.0f));
             EXPECT_EQ(cardImage(kind).raycastTarget, affordable) << kind;
             EXPECT_EQ(cardImage(kind).color.a, affordable ? 1.0f : 0.0f) << kind;
             EXPECT_EQ(silhouette(kind).color, glm::vec4(0, 0, 0, 1)) << "the silhouette stays";

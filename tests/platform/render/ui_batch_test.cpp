@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/render/readability.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_batch.h"
 #include "platform/ui/button.h"
@@ -213,6 +214,55 @@ TEST_F(UiBatchTest, TextGlyphsStayInsideACentredBox) {
 
 // The chat's log line: the name bold and black, the time italic, the message white, the rest
 // in the widget's colour; the widget's and its group's alpha apply to every glyph.
+// A price's icons follow its last line, the pair centred together, and its plate lies behind
+// both; a text that shows no glyph shows no icon either.
+TEST_F(UiBatchTest, ATextsIconsFollowItsLastLineAndItsPlateLiesBehindBoth) {
+    auto text = [](const char* name, const char* value, int bottom) {
+        return fmt::format(
+            R"({{"name": "{}", "components": [{{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                 "offsetMin": [100, {}], "offsetMax": [500, {}]}},
+                {{"type": "Text", "text": "{}", "fontSize": 40, "alignment": "Center",
+                  "icons": ["coin", "ore"], "iconColors": [[1, 0.8, 0.3, 1], [0.9, 0.6, 0.4, 1]],
+                  "plate": [0, 0, 0, 0.8]}}]}})",
+            name, bottom, bottom + 100, value);
+    };
+    load(fmt::format(
+        R"([{{"name": "UI", "components": [{{"type": "Canvas"}}], "children": [{}, {}]}}])",
+        text("Price", "60", 100), text("Blank", " ", 400)));
+    UiBatch batch(*atlas_);
+    batch.recordTexts(true);
+    batch.addCanvases(engine);
+    ASSERT_EQ(batch.texts().size(), 1u) << "the blank text draws nothing at all";
+    const DrawnText& drawn = batch.texts()[0];
+    const size_t plateQuads = drawn.firstIndex / 6, glyphEnd = drawn.endIndex / 6;
+    ASSERT_GT(plateQuads, 0u) << "the plate comes first";
+    ASSERT_EQ(glyphEnd - plateQuads, 2u) << "two glyphs";
+    ASSERT_EQ(batch.quadCount(), glyphEnd + 2) << "then one quad per icon";
+
+    ScreenRect plate = quadRect(batch, 0);
+    for (size_t q = 1; q < plateQuads; ++q) {
+        plate.min = glm::min(plate.min, quadRect(batch, q).min);
+        plate.max = glm::max(plate.max, quadRect(batch, q).max);
+    }
+    const ScreenRect lastGlyph = quadRect(batch, glyphEnd - 1);
+    const ScreenRect coin = quadRect(batch, glyphEnd), ore = quadRect(batch, glyphEnd + 1);
+    EXPECT_EQ(batch.vertices()[batch.indices()[glyphEnd * 6]].color, glm::vec4(1, 0.8f, 0.3f, 1));
+    EXPECT_EQ(batch.vertices()[batch.indices()[(glyphEnd + 1) * 6]].color,
+              glm::vec4(0.9f, 0.6f, 0.4f, 1));
+    EXPECT_GT(coin.min.x, lastGlyph.max.x) << "after the number";
+    EXPECT_GE(ore.min.x, coin.max.x) << "side by side";
+    EXPECT_NEAR(coin.size().x, coin.size().y, 1e-3f);
+    EXPECT_NEAR(coin.size().y, atlas_->capHeight() * 40 / atlas_->baseSize() * 1.45f, 1e-3f);
+    // Number and icons are centred as one in the box (x 100 to 500).
+    EXPECT_NEAR((quadRect(batch, plateQuads).min.x + ore.max.x) * 0.5f, 300.0f, 4.0f);
+    for (const ScreenRect& r : {quadRect(batch, plateQuads), lastGlyph, coin, ore}) {
+        EXPECT_LE(plate.min.x, r.min.x);
+        EXPECT_GE(plate.max.x, r.max.x);
+        EXPECT_LE(plate.min.y, r.min.y);
+        EXPECT_GE(plate.max.y, r.max.y);
+    }
+}
+
 TEST_F(UiBatchTest, TextMarkupColoursItsSpansUnderTheWidgetsAlpha) {
     const std::string line =
         "<b><color=black>Bob</color></b> (<i>9.5.7</i>):  \n<color=white>hello there</color>";
@@ -352,13 +402,16 @@ TEST_F(UiBatchTest, AButtonNotInUseIsDimmedOrFramedAndItsLookFollowsItsFlag) {
         SCOPED_TRACE(slot == 1 ? "its own flag off" : "a group switching interaction off");
         ASSERT_EQ(drawn[slot].size(), inUse.size()) << "the same quads, dimmed";
         for (size_t q = 0; q < inUse.size(); ++q) {
-            EXPECT_LT(luma(drawn[slot][q]), luma(inUse[q]) * 0.7f) << "quad " << q;
+            // The plate darkens more than its label, which keeps its contrast.
+            EXPECT_LT(luma(drawn[slot][q]), luma(inUse[q]) * (q == 0 ? 0.7f : 0.85f))
+                << "quad " << q;
             EXPECT_EQ(drawn[slot][q].a, inUse[q].a) << "it still covers what lies behind";
         }
         // The panel is greyed too, not only darkened: its green goes toward grey.
         const glm::vec4 panel = drawn[slot][0];
         EXPECT_LT(panel.g - panel.r, (inUse[0].g - inUse[0].r) * 0.55f);
-        EXPECT_GT(luma(drawn[slot][1]), luma(panel) * 2) << "the label stays readable on it";
+        EXPECT_GE(contrastRatio(glm::vec3(drawn[slot][1]), glm::vec3(panel)), 4.5)
+            << "the label stays readable on it";
     }
     // The chosen one keeps its colours and gains a frame of four edges on top.
     ASSERT_EQ(drawn[2].size(), inUse.size() + 4);
