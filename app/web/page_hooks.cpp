@@ -76,7 +76,10 @@ EMSCRIPTEN_KEEPALIVE const char* kw_counters() {
     if (!c)
         return give(nullptr);
     return give(
-        {{"stepped", c->stepped}, {"drawn", c->drawn}, {"drawMilliseconds", c->drawMilliseconds}});
+        {{"stepped", c->stepped},
+                 {"drawn", c->drawn},
+                 {"stepMilliseconds", c->stepMilliseconds},
+                 {"drawMilliseconds", c->drawMilliseconds}});
 }
 
 // Runs a console script on a game of its own (offline, with a scratch settings file), as

@@ -2,7 +2,11 @@
 // of N test units, staged as bench/render's BM_MatchFrame stages it (kw_stage_fight), and with no
 // units. Not a test: a figure for docs/rendering.md. Needs the page built (scripts/web) and
 // playwright-core (scripts/web-test installs it):
-//   KW_WEB_TOOLS=<node_modules with playwright-core> node bench/web/page_fight.mjs [UNITS]
+//   KW_WEB_TOOLS=<node_modules with playwright-core> node bench/web/page_fight.mjs [UNITS] [--trace]
+// With --trace the first window is also recorded as the browser's performance trace (through the
+// DevTools protocol), and the busy time of each of the browser's threads in it is printed: the
+// page's main thread (the module's simulation and drawing calls), the GPU process (where
+// SwiftShader rasterises) and the compositor.
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -12,7 +16,41 @@ const here = dirname(fileURLToPath(import.meta.url));
 const tools = process.env.KW_WEB_TOOLS || join(process.env.HOME, ".cache/kingsward/web-tools/node_modules");
 const pageDir = process.env.KW_WEB_PAGE || join(here, "../../build/web/app/web");
 const { chromium } = createRequire(join(resolve(tools), "noop.js"))("playwright-core");
-const units = Number(process.argv[2] || 300);
+const units = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) || 300);
+const tracing = process.argv.includes("--trace");
+
+// Busy milliseconds a second of each thread in a trace: the union of its top-level tasks, with
+// the longest events inside them.
+function summarise(trace, seconds) {
+  const names = new Map();
+  const threads = new Map();
+  for (const e of trace.traceEvents) {
+    const key = `${e.pid}:${e.tid}`;
+    if (e.ph === "M" && e.name === "thread_name") names.set(key, e.args.name);
+    if (e.ph === "M" && e.name === "process_name") names.set(`${e.pid}`, e.args.name);
+    if (e.ph !== "X" || !e.dur) continue;
+    if (!threads.has(key)) threads.set(key, { top: [], events: new Map() });
+    const t = threads.get(key);
+    if (e.cat.includes("toplevel")) t.top.push([e.ts, e.ts + e.dur]);
+    t.events.set(e.name, (t.events.get(e.name) || 0) + e.dur);
+  }
+  const rows = [];
+  for (const [key, t] of threads) {
+    t.top.sort((x, y) => x[0] - y[0]);
+    let busy = 0, end = -Infinity;
+    for (const [a, b] of t.top) {
+      if (b <= end) continue;
+      busy += b - Math.max(a, end);
+      end = b;
+    }
+    if (busy < 10000 * seconds) continue;  // under 1 % of the window
+    const top = [...t.events].sort((x, y) => y[1] - x[1]).slice(0, 5)
+      .map(([n, d]) => `${n} ${(d / 1000 / seconds).toFixed(0)}`).join(", ");
+    rows.push([busy, `${names.get(key.split(":")[0]) || "?"} / ${names.get(key) || key}: ` +
+               `${(busy / 1000 / seconds).toFixed(0)} ms a second busy (${top})`]);
+  }
+  for (const [, line] of rows.sort((x, y) => y[0] - x[0])) console.log(`  ${line}`);
+}
 
 const server = spawn(process.execPath, [join(here, "../../app/web/serve.mjs"), "--root", pageDir, "--port", "0"],
                      { stdio: ["ignore", "pipe", "inherit"] });
@@ -35,6 +73,10 @@ try {
   await page.waitForTimeout(1000);  // the camera settles, the two sides close in
   // Three windows of four seconds; the fight thins out as units fall, so the first is the figure.
   for (let round = 1; round <= 3; ++round) {
+    const traced = tracing && round === 1;
+    if (traced)
+      await browser.startTracing(page, { categories: ["toplevel", "blink", "gpu", "cc", "viz",
+                                                      "v8.execute", "disabled-by-default-devtools.timeline"] });
     const a = await hook("kw_counters");
     const start = Date.now();
     await page.waitForTimeout(4000);
@@ -42,8 +84,10 @@ try {
     const seconds = (Date.now() - start) / 1000;
     const drawn = b.drawn - a.drawn;
     console.log(`${units} units, window ${round}: ${(drawn / seconds).toFixed(1)} frames drawn a second, ` +
-                `${((b.stepped - a.stepped) / seconds).toFixed(1)} game frames a second, ` +
-                `${((b.drawMilliseconds - a.drawMilliseconds) / drawn).toFixed(2)} ms of drawing calls a frame`);
+                `${((b.stepped - a.stepped) / seconds).toFixed(1)} game frames a second; a drawn frame: ` +
+                `${((b.stepMilliseconds - a.stepMilliseconds) / drawn).toFixed(2)} ms of game frames, ` +
+                `${((b.drawMilliseconds - a.drawMilliseconds) / drawn).toFixed(2)} ms of drawing calls`);
+    if (traced) summarise(JSON.parse(String(await browser.stopTracing())), seconds);
   }
 } finally {
   await browser.close();
