@@ -29,7 +29,7 @@ const { chromium } = createRequire(join(resolve(tools), "noop.js"))("playwright-
 let server;
 let address;
 let browser;
-let page;
+let page;  // the single-player match's page
 let cdp;
 const problems = [];
 
@@ -47,19 +47,15 @@ function startServer() {
   });
 }
 
-// Calls one of the module's exported functions (app/web/page_hooks.cpp); its JSON answer.
-async function hook(name, ...args) {
-  return hookOn(page, name, ...args);
-}
-async function hookOn(page, name, ...args) {
-  const text = await page.evaluate(([n, a]) => {
+// Calls one of the module's exported functions (app/web/page_hooks.cpp) on page P; its JSON
+// answer.
+async function hookOn(p, name, ...args) {
+  const text = await p.evaluate(([n, a]) => {
     const types = a.map((v) => (typeof v === "number" ? "number" : "string"));
     return window.Module.ccall(n, "string", types, a);
   }, [name, args]);
   return JSON.parse(text);
 }
-const consoleLine = (line) => hook("kw_console", line);
-const pointOf = (path) => hook("kw_page_point", path);
 
 // Polls `probe` until it gives something other than null or false.
 async function until(what, probe, seconds = 30) {
@@ -77,47 +73,6 @@ async function shotOf(p, name) {
   mkdirSync(shots, { recursive: true });
   await p.screenshot({ path: join(shots, `${name}.png`) });
 }
-const shot = (name) => shotOf(page, name);
-
-// A finger's tap on the object at PATH, where the game draws it.
-async function tap(path) {
-  const at = await until(`${path} on the screen`, () => pointOf(path), 10);
-  await page.touchscreen.tap(at[0], at[1]);
-  // Two animation frames at least, so the game has seen the touch begin and end.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// Waits for `count` of the page's animation frames, each of which runs the game's due frames.
-const frames = (count) => page.evaluate((n) => new Promise((done) => {
-  const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
-  next();
-}), count);
-
-// One finger from `from` to `to` (CSS pixels) in `steps` moves, a frame apart.
-async function stroke(from, to, steps) {
-  const touch = (type, at) => cdp.send("Input.dispatchTouchEvent",
-                                       { type, touchPoints: at ? [{ x: at[0], y: at[1] }] : [] });
-  await touch("touchStart", from);
-  await frames(1);
-  for (let i = 1; i <= steps; ++i) {
-    await touch("touchMove", [from[0] + ((to[0] - from[0]) * i) / steps,
-                              from[1] + ((to[1] - from[1]) * i) / steps]);
-    await frames(1);
-  }
-  await touch("touchEnd", null);
-  await frames(2);
-}
-
-const read = async (target) => {
-  const a = await consoleLine(`get ${target}`);
-  if (a.error) throw new Error(`get ${target}: ${a.error}`);
-  return a.value;
-};
-
-const shown = async (path) => {
-  const a = await consoleLine(`get ${path}.GameObject.activeInHierarchy`);
-  return a.value === true;
-};
 
 // The camera screen the main camera stands at ("build", "worker", "king", "multiplayer"), or
 // null while it moves between them.
@@ -138,7 +93,63 @@ const swipes = {
   up: [[480, 315], [480, 115]], down: [[480, 115], [480, 315]],
   left: [[580, 215], [380, 215]], right: [[380, 215], [580, 215]],
 };
-const swipe = (direction) => stroke(...swipes[direction], 5);
+
+// What a test does on page P, through its DevTools session SESSION: the module's hooks, the game
+// console, and a finger's taps, strokes and swipes.
+function driver(p, session) {
+  const d = {};
+  d.hook = (name, ...args) => hookOn(p, name, ...args);
+  d.consoleLine = (line) => d.hook("kw_console", line);
+  d.pointOf = (path) => d.hook("kw_page_point", path);
+  d.shot = (name) => shotOf(p, name);
+  // Waits for `count` of the page's animation frames, each of which runs the game's due frames.
+  d.frames = (count) => p.evaluate((n) => new Promise((done) => {
+    const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
+    next();
+  }), count);
+  // A finger's tap on the object at PATH, where the game draws it; two animation frames at
+  // least follow, so the game has seen the touch begin and end.
+  d.tap = async (path) => {
+    const at = await until(`${path} on the screen`, () => d.pointOf(path), 10);
+    await p.touchscreen.tap(at[0], at[1]);
+    await d.frames(2);
+  };
+  // One finger from `from` to `to` (CSS pixels) in `steps` moves, a frame apart.
+  d.stroke = async (from, to, steps) => {
+    const touch = (type, at) => session.send("Input.dispatchTouchEvent",
+                                             { type, touchPoints: at ? [{ x: at[0], y: at[1] }] : [] });
+    await touch("touchStart", from);
+    await d.frames(1);
+    for (let i = 1; i <= steps; ++i) {
+      await touch("touchMove", [from[0] + ((to[0] - from[0]) * i) / steps,
+                                from[1] + ((to[1] - from[1]) * i) / steps]);
+      await d.frames(1);
+    }
+    await touch("touchEnd", null);
+    await d.frames(2);
+  };
+  d.swipe = (direction) => d.stroke(...swipes[direction], 5);
+  d.read = async (target) => {
+    const a = await d.consoleLine(`get ${target}`);
+    if (a.error) throw new Error(`get ${target}: ${a.error}`);
+    return a.value;
+  };
+  d.shown = async (path) => (await d.consoleLine(`get ${path}.GameObject.activeInHierarchy`)).value === true;
+  d.at = () => screenOf(d.consoleLine);
+  return d;
+}
+const touchContext = () => browser.newContext({
+  viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+});
+// Page errors and console errors, but not the page's failed tries to reach a server: none runs
+// for the offline pages, as for a player offline.
+function watchProblems(p, into) {
+  p.on("pageerror", (e) => into.push(`page error: ${e.message}`));
+  p.on("console", (m) => {
+    if (m.type() === "error" && !/^WebSocket connection to .* failed/.test(m.text()))
+      into.push(`console: ${m.text()}`);
+  });
+}
 
 before(async () => {
   address = await startServer();
@@ -146,17 +157,10 @@ before(async () => {
     executablePath: browserPath,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
   });
-  const context = await browser.newContext({
-    viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
-  });
+  const context = await touchContext();
   page = await context.newPage();
   cdp = await context.newCDPSession(page);
-  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  // No server runs here: the page's tries to reach one fail, as they would for a player offline.
-  page.on("console", (m) => {
-    if (m.type() === "error" && !/^WebSocket connection to .* failed/.test(m.text()))
-      problems.push(`console: ${m.text()}`);
-  });
+  watchProblems(page, problems);
 });
 
 after(async () => {
@@ -176,8 +180,9 @@ function watchLoadingBar() {
 }
 const barWidth = () => page.evaluate(() => parseFloat(document.getElementById("loading-fill").style.width) || 0);
 
-test("the page loads to the main menu, and a finger starts a single-player match and plays it",
-     { timeout: 280000 }, async () => {
+const singlePlayer = ["the page loads to the main menu, and a finger starts a single-player match and plays it",
+                      { timeout: 420000 }, async () => {
+  const { hook, consoleLine, pointOf, shot, tap, frames, stroke, read, shown, swipe, at } = driver(page, cdp);
   // A slow line (1.5 MB/s), so that the loading bar is seen on its way.
   await cdp.send("Network.enable");
   await cdp.send("Network.emulateNetworkConditions",
@@ -245,6 +250,10 @@ test("the page loads to the main menu, and a finger starts a single-player match
   }, 20);
   assert.equal(team, "Human");
   assert.ok(Math.abs((await consoleLine("get GameFlow.GameFlowScript.difficulty")).value - 1.2) < 1e-6);
+  // The build phase is held open while the steps below visit the screens, which may take longer
+  // than its 25 s countdown on a busy machine: the wave is started by its button.
+  assert.ok((await read("GameFlow.GameFlowScript.buildingTime")) > 20, "the countdown runs");
+  await consoleLine("set GameFlow.GameFlowScript.buildingTime 900");
   await new Promise((r) => setTimeout(r, 1500));
   await shot("06-match");
 
@@ -263,7 +272,6 @@ test("the page loads to the main menu, and a finger starts a single-player match
   // Left of the build screen is the multiplayer screen (alone, it says there is no opponent),
   // right of it the worker screen with the mercenaries; each swipe back returns to the build
   // screen, where the cards show again.
-  const at = () => screenOf(consoleLine);
   const cards = "/Main UI/Build Overlay/Cards";
   assert.equal(await at(), "build");
   for (const [away, back, name, panel] of [
@@ -320,9 +328,9 @@ test("the page loads to the main menu, and a finger starts a single-player match
   assert.ok(await read("/King.BaseBehaviour.hitpoint") > 0, "the King stands");
   await shot("12-wave-1-over");
   assert.deepEqual(problems, [], "no errors on the page");
-});
+}];
 
-test("a console script prints the same lines in the page as in the desktop's headless console",
+const sameMatch = ["a console script prints the same lines in the page as in the desktop's headless console",
      { timeout: 120000, skip: !existsSync(desktopConsole) && "no desktop kingsward-console built" },
      async () => {
   if (!(await page.evaluate(() => document.body.dataset.game === "started"))) {
@@ -345,10 +353,16 @@ test("a console script prints the same lines in the page as in the desktop's hea
   assert.ok(a.length > 20, "the desktop console answered every line");
   for (let i = 0; i < Math.max(a.length, b.length); ++i)
     assert.equal(b[i], a[i], `line ${i + 1} of the answers differs`);
-});
+}];
 
-test("the tutorial's first steps in the page, by taps, a drag and swipes",
-     { timeout: 120000 }, async () => {
+const tutorial = ["the tutorial's first steps in the page, by taps, a drag and swipes",
+                  { timeout: 240000 }, async () => {
+  const context = await touchContext();
+  const page = await context.newPage();
+  const errors = [];
+  watchProblems(page, errors);
+  const { consoleLine, pointOf, shot, tap, frames, stroke, read, shown, swipe } =
+    driver(page, await context.newCDPSession(page));
   await page.goto(address);
   await until("the game to start", () => page.evaluate(() => document.body.dataset.game === "started"), 90);
   const offline = "/Main UI/StartGameMenu/MenuWindows/LoginMenu/OfflineButton";
@@ -393,7 +407,7 @@ test("the tutorial's first steps in the page, by taps, a drag and swipes",
   ];
   for (const [what, act, next] of steps) {
     // A step counts what is done only once it is current and its dialogue is up.
-    await frames(30);
+    await frames(8);
     await act();
     await until(`step ${next} after ${what}`, async () => (await order()) === next, 15);
     if (next === 5) await shot("14-tutorial-build");
@@ -402,11 +416,12 @@ test("the tutorial's first steps in the page, by taps, a drag and swipes",
   assert.equal(await read("GameFlow.GameFlowScript.waveActive"), true, "the tutorial's wave runs");
   await frames(60);
   await shot("16-tutorial-wave");
-  assert.deepEqual(problems, [], "no errors on the page");
-});
+  assert.deepEqual(errors, [], "no errors on the page");
+  await context.close();
+}];
 
-test("two pages find each other through a local kingsward-server and play one match over its relay",
-     { timeout: 200000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
+const onlineMatch = ["two pages find each other through a local kingsward-server and play one match over its relay",
+     { timeout: 240000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
   const data = mkdtempSync(join(tmpdir(), "kw-web-match-"));
   const server = spawn(serverBinary, ["--port", "0", "--relay-port", "0", "--database",
                                       join(data, "server.sqlite")], { stdio: ["ignore", "pipe", "inherit"] });
@@ -512,4 +527,19 @@ test("two pages find each other through a local kingsward-server and play one ma
     server.kill();
     rmSync(data, { recursive: true, force: true });
   }
+}];
+
+// Two rows of steps at once: the single-player match's first wave runs its own time (a minute
+// and a half of the game's clock), while the other row plays the tutorial and the online match.
+test("the page", { concurrency: true }, async (t) => {
+  await Promise.all([
+    (async () => {
+      await t.test(...singlePlayer);
+      await t.test(...sameMatch);
+    })(),
+    (async () => {
+      await t.test(...tutorial);
+      await t.test(...onlineMatch);
+    })(),
+  ]);
 });
