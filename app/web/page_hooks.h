@@ -12,8 +12,8 @@ class GameRuntime;
 class WebCanvas;
 
 struct PageCounters {
-    uint64_t stepped = 0;  // simulation frames
-    uint64_t drawn = 0;    // animation frames drawn
+    uint64_t stepped = 0;         // simulation frames
+    uint64_t drawn = 0;           // animation frames drawn
     double stepMilliseconds = 0;  // in the simulation frames
     double drawMilliseconds = 0;  // in the drawing calls
 };
