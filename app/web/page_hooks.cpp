@@ -134,9 +134,8 @@ EMSCRIPTEN_KEEPALIVE const char* kw_stage_fight(int count, const char* units) {
             auto ready = std::find_if(pending.begin(), pending.end(), [&](const kw::Json& e) {
                 const std::string text = e.dump();
                 return std::none_of(pending.begin(), pending.end(), [&](const kw::Json& other) {
-                    return &other != &e &&
-                           text.find("\"template:" + other.value("name", "") + "\"") !=
-                               std::string::npos;
+                    return &other != &e && text.find("\"template:" + other.value("name", "") +
+                                                     "\"") != std::string::npos;
                 });
             });
             if (ready == pending.end())
