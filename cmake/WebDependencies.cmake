@@ -62,3 +62,25 @@ add_library(kw_recast STATIC ${kw_recast_sources})
 target_include_directories(kw_recast SYSTEM PUBLIC ${kw_recast_includes})
 # Their own warnings are not ours to fix.
 target_compile_options(kw_recast PRIVATE -w)
+# Recast's sources repeat file-scope helpers (vequal, prev, next...) from file to file: each is
+# compiled on its own in the web preset's unity build. They are quick to compile.
+set_target_properties(kw_recast PROPERTIES UNITY_BUILD OFF)
+
+# The web preset compiles each library a batch of sources at a time (a unity build: the shared
+# headers' templates are compiled once a batch rather than once a source, which about halves the
+# build). A source whose file-scope helpers share a name with another source's of the same
+# library is compiled alone; the list is applied once every library is defined.
+set(KW_WEB_UNITY_ALONE
+  abilities/heal.cpp
+  menus/menu_button_actions.cpp
+  menus/start_settings_script.cpp
+  menus/ui.cpp
+  online/network_script.cpp)
+function(kw_web_unity_alone)
+  foreach(source ${KW_WEB_UNITY_ALONE})
+    get_filename_component(dir "${CMAKE_SOURCE_DIR}/${source}" DIRECTORY)
+    set_source_files_properties("${CMAKE_SOURCE_DIR}/${source}" DIRECTORY "${dir}"
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kw_web_unity_alone)

@@ -181,7 +181,9 @@ Routine DataGatherer::SendInfo() {
     for (;;) {
         RelayRecord packet = lanePacket();
         const BaseBehaviour* k = king.get();
-        const bool dead = (k && k->hitpoint < 0) || surrendered;
+        // A blow that leaves the King at exactly 0 kills it too: it never regenerates from
+        // there, so waiting for a value below 0 would leave the match running for good.
+        const bool dead = (k && (k->hitpoint < 0 || k->alreadyDiedOnce)) || surrendered;
         packet.setString(lane::kAlive, dead ? "Dead" : "Alive");
         // The end is settled here first, so the "Dead" packet leaves with the result already
         // recorded; game time then stands still and this routine does not wake again.

@@ -89,11 +89,13 @@ void frame(void*) {
     const double now = emscripten_get_now() / 1000.0;
     g.accumulator += std::min(now - g.last, kMaxCatchUp);
     g.last = now;
+    const double stepStart = emscripten_get_now();
     while (g.accumulator >= kFrame) {
         engine.step();
         g.accumulator -= kFrame;
         ++g.counters.stepped;
     }
+    g.counters.stepMilliseconds += emscripten_get_now() - stepStart;
     g.audio->update(engine);
     const bool typing = g.runtime.pointer().focusedField() != nullptr;
     if (typing != g.typing) {

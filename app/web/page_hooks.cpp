@@ -3,6 +3,7 @@
 // own elements collected; the player's inputs themselves come only as the browser's events.
 #include "app/web/page_hooks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -75,8 +76,10 @@ EMSCRIPTEN_KEEPALIVE const char* kw_counters() {
     const kw::PageCounters* c = kw::pageCounters();
     if (!c)
         return give(nullptr);
-    return give(
-        {{"stepped", c->stepped}, {"drawn", c->drawn}, {"drawMilliseconds", c->drawMilliseconds}});
+    return give({{"stepped", c->stepped},
+                 {"drawn", c->drawn},
+                 {"stepMilliseconds", c->stepMilliseconds},
+                 {"drawMilliseconds", c->drawMilliseconds}});
 }
 
 // Runs a console script on a game of its own (offline, with a scratch settings file), as
@@ -112,11 +115,37 @@ EMSCRIPTEN_KEEPALIVE const char* kw_run_script(const char* script) {
 
 // The match scene with a fight of `count` test units on the lane, set up as
 // bench/render/render_bench.cpp's BM_MatchFrame sets it up, for measuring frames in the page.
-EMSCRIPTEN_KEEPALIVE const char* kw_stage_fight(int count) {
+// The test units are not shipped: `units` is the text of their template file, added to the
+// page's templates the first time.
+EMSCRIPTEN_KEEPALIVE const char* kw_stage_fight(int count, const char* units) {
     kw::GameRuntime* runtime = kw::pageRuntime();
     if (!runtime)
         return give({{"error", "the game has not started"}});
     kw::Engine& engine = runtime->engine();
+    try {
+        const kw::Json file = kw::Json::parse(units);
+        std::vector<kw::Json> pending;
+        for (const kw::Json& entry :
+             file.contains("templates") ? file["templates"] : kw::Json::array({file}))
+            if (!engine.findTemplate(entry.value("name", "")))
+                pending.push_back(entry);
+        // A template goes in after those it names ("template:Name").
+        while (!pending.empty()) {
+            auto ready = std::find_if(pending.begin(), pending.end(), [&](const kw::Json& e) {
+                const std::string text = e.dump();
+                return std::none_of(pending.begin(), pending.end(), [&](const kw::Json& other) {
+                    return &other != &e && text.find("\"template:" + other.value("name", "") +
+                                                     "\"") != std::string::npos;
+                });
+            });
+            if (ready == pending.end())
+                throw std::runtime_error("the templates name each other in a ring");
+            engine.addTemplate(*ready, "the benchmark's test units");
+            pending.erase(ready);
+        }
+    } catch (const std::exception& e) {
+        return give({{"error", std::string("the test units: ") + e.what()}});
+    }
     auto load = engine.loadScene("GameScene");
     engine.step();
     if (load->failed())

@@ -12,9 +12,10 @@ class GameRuntime;
 class WebCanvas;
 
 struct PageCounters {
-    uint64_t stepped = 0;  // simulation frames
-    uint64_t drawn = 0;    // animation frames drawn
-    double drawMilliseconds = 0;
+    uint64_t stepped = 0;         // simulation frames
+    uint64_t drawn = 0;           // animation frames drawn
+    double stepMilliseconds = 0;  // in the simulation frames
+    double drawMilliseconds = 0;  // in the drawing calls
 };
 
 // The page's game, or null before it has started.

@@ -336,6 +336,25 @@ TEST_F(OnlineLinkTest, AKingAtNoHitPointsFightsOnAndBelowThemTheMatchIsLostOnce)
     EXPECT_EQ(text(std::string(kEnd) + "/StatsBoard/StatsPlayerName/WinPlayer"), "Alba");
 }
 
+TEST_F(OnlineLinkTest, AKingKilledByABlowThatLeavesExactlyNoHitPointsLosesTheMatch) {
+    startMatch();
+    relay->clearSent();
+    // A blow of whole hit points on a King regenerated to whole hit points lands on exactly 0:
+    // the King dies there (its routines, regeneration among them, stop), so nothing would ever
+    // take it below 0.
+    BaseBehaviour& k = king();
+    k.hitpoint =
+        DamageRatios::calculate(DamageType::Normal, k.armortype) * 10.0f * k.damageModifier;
+    k.OnDamage(DamageType::Normal, 10.0f, nullptr);
+    ASSERT_EQ(k.hitpoint, 0.0f);
+    ASSERT_TRUE(k.alreadyDiedOnce);
+    engine().advance(0.3);
+    EXPECT_TRUE(network().matchFinished);
+    EXPECT_EQ(text(std::string(kEnd) + "/VictoryOrDefeatText"), "Defeat");
+    ASSERT_EQ(sent(kOpLaneState).size(), 1u);
+    EXPECT_EQ(sent(kOpLaneState)[0].data.getString(13), "Dead");
+}
+
 TEST_F(OnlineLinkTest, ASurrenderIsReportedAtTheNextTick) {
     startMatch();
     relay->clearSent();

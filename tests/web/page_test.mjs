@@ -1,8 +1,10 @@
 // The game's page in Debian's Chromium, driven through the DevTools protocol with touch
-// emulation: the page loads, the splash gives way to the main menu, and taps alone start a
-// single-player match, where a finger drags a card onto a slot, swipes to the wave button and
-// to the King, and buys a King upgrade. Screenshots of each step go to the folder KW_WEB_SHOTS
-// names.
+// emulation: the page loads behind its loading bar, asks to be turned when held upright, goes
+// full screen on the first tap, and taps alone start a single-player match, where a finger drags
+// a card onto a slot, swipes to each screen, buys a King upgrade and plays the first wave; the
+// tutorial's first steps; the same match in the page and in the desktop's console; and two pages
+// that log into a local kingsward-server and play an online match to its end. Screenshots of each
+// step go to the folder KW_WEB_SHOTS names.
 //   KW_WEB_PAGE=<the built page's folder> KW_WEB_TOOLS=<node_modules with playwright-core>
 //   node --test tests/web/page_test.mjs
 import { test, before, after } from "node:test";
@@ -27,7 +29,7 @@ const { chromium } = createRequire(join(resolve(tools), "noop.js"))("playwright-
 let server;
 let address;
 let browser;
-let page;
+let page;  // the single-player match's page
 let cdp;
 const problems = [];
 
@@ -45,19 +47,15 @@ function startServer() {
   });
 }
 
-// Calls one of the module's exported functions (app/web/page_hooks.cpp); its JSON answer.
-async function hook(name, ...args) {
-  return hookOn(page, name, ...args);
-}
-async function hookOn(page, name, ...args) {
-  const text = await page.evaluate(([n, a]) => {
+// Calls one of the module's exported functions (app/web/page_hooks.cpp) on page P; its JSON
+// answer.
+async function hookOn(p, name, ...args) {
+  const text = await p.evaluate(([n, a]) => {
     const types = a.map((v) => (typeof v === "number" ? "number" : "string"));
     return window.Module.ccall(n, "string", types, a);
   }, [name, args]);
   return JSON.parse(text);
 }
-const consoleLine = (line) => hook("kw_console", line);
-const pointOf = (path) => hook("kw_page_point", path);
 
 // Polls `probe` until it gives something other than null or false.
 async function until(what, probe, seconds = 30) {
@@ -70,51 +68,88 @@ async function until(what, probe, seconds = 30) {
   }
 }
 
-async function shot(name) {
+async function shotOf(p, name) {
   if (!shots) return;
   mkdirSync(shots, { recursive: true });
-  await page.screenshot({ path: join(shots, `${name}.png`) });
+  await p.screenshot({ path: join(shots, `${name}.png`) });
 }
 
-// A finger's tap on the object at PATH, where the game draws it.
-async function tap(path) {
-  const at = await until(`${path} on the screen`, () => pointOf(path), 10);
-  await page.touchscreen.tap(at[0], at[1]);
-  // Two animation frames at least, so the game has seen the touch begin and end.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// Waits for `count` of the page's animation frames, each of which runs the game's due frames.
-const frames = (count) => page.evaluate((n) => new Promise((done) => {
-  const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
-  next();
-}), count);
-
-// One finger from `from` to `to` (CSS pixels) in `steps` moves, a frame apart.
-async function stroke(from, to, steps) {
-  const touch = (type, at) => cdp.send("Input.dispatchTouchEvent",
-                                       { type, touchPoints: at ? [{ x: at[0], y: at[1] }] : [] });
-  await touch("touchStart", from);
-  await frames(1);
-  for (let i = 1; i <= steps; ++i) {
-    await touch("touchMove", [from[0] + ((to[0] - from[0]) * i) / steps,
-                              from[1] + ((to[1] - from[1]) * i) / steps]);
-    await frames(1);
+// The camera screen the main camera stands at ("build", "worker", "king", "multiplayer"), or
+// null while it moves between them.
+async function screenOf(run) {
+  const at = (await run("get /Main Camera.Transform.position")).value;
+  if (!at) return null;
+  for (const [name, field] of [["build", "buildCameraPos"], ["worker", "workerCameraPos"],
+                               ["king", "kingCameraPos"], ["multiplayer", "multiplayerPos"]]) {
+    const spot = (await run(`get GameFlow.GameFlowScript.${field}`)).value;
+    if (spot && at.every((v, i) => Math.abs(v - spot[i]) < 0.01)) return name;
   }
-  await touch("touchEnd", null);
-  await frames(2);
+  return null;
 }
 
-const read = async (target) => {
-  const a = await consoleLine(`get ${target}`);
-  if (a.error) throw new Error(`get ${target}: ${a.error}`);
-  return a.value;
+// A finger's stroke of 200 CSS pixels (400 of the game's canvas) through the upper screen, clear
+// of the build overlay, as the desktop console's `swipe` makes it.
+const swipes = {
+  up: [[480, 315], [480, 115]], down: [[480, 115], [480, 315]],
+  left: [[580, 215], [380, 215]], right: [[380, 215], [580, 215]],
 };
 
-const shown = async (path) => {
-  const a = await consoleLine(`get ${path}.GameObject.activeInHierarchy`);
-  return a.value === true;
-};
+// What a test does on page P, through its DevTools session SESSION: the module's hooks, the game
+// console, and a finger's taps, strokes and swipes.
+function driver(p, session) {
+  const d = {};
+  d.hook = (name, ...args) => hookOn(p, name, ...args);
+  d.consoleLine = (line) => d.hook("kw_console", line);
+  d.pointOf = (path) => d.hook("kw_page_point", path);
+  d.shot = (name) => shotOf(p, name);
+  // Waits for `count` of the page's animation frames, each of which runs the game's due frames.
+  d.frames = (count) => p.evaluate((n) => new Promise((done) => {
+    const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
+    next();
+  }), count);
+  // A finger's tap on the object at PATH, where the game draws it; two animation frames at
+  // least follow, so the game has seen the touch begin and end.
+  d.tap = async (path) => {
+    const at = await until(`${path} on the screen`, () => d.pointOf(path), 10);
+    await p.touchscreen.tap(at[0], at[1]);
+    await d.frames(2);
+  };
+  // One finger from `from` to `to` (CSS pixels) in `steps` moves, a frame apart.
+  d.stroke = async (from, to, steps) => {
+    const touch = (type, at) => session.send("Input.dispatchTouchEvent",
+                                             { type, touchPoints: at ? [{ x: at[0], y: at[1] }] : [] });
+    await touch("touchStart", from);
+    await d.frames(1);
+    for (let i = 1; i <= steps; ++i) {
+      await touch("touchMove", [from[0] + ((to[0] - from[0]) * i) / steps,
+                                from[1] + ((to[1] - from[1]) * i) / steps]);
+      await d.frames(1);
+    }
+    await touch("touchEnd", null);
+    await d.frames(2);
+  };
+  d.swipe = (direction) => d.stroke(...swipes[direction], 5);
+  d.read = async (target) => {
+    const a = await d.consoleLine(`get ${target}`);
+    if (a.error) throw new Error(`get ${target}: ${a.error}`);
+    return a.value;
+  };
+  d.shown = async (path) => (await d.consoleLine(`get ${path}.GameObject.activeInHierarchy`)).value === true;
+  d.at = () => screenOf(d.consoleLine);
+  return d;
+}
+const touchContext = () => browser.newContext({
+  viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+});
+// Page errors and console errors, but not the page's failed tries to reach a server: none runs
+// for the offline pages, as for a player offline.
+function watchProblems(p, into) {
+  p.on("pageerror", (e) => into.push(`page error: ${e.message}`));
+  p.on("console", (m) => {
+    if (m.type() === "error" && !/^WebSocket connection to .* failed/.test(m.text()))
+      into.push(`console: ${m.text()}`);
+  });
+}
 
 before(async () => {
   address = await startServer();
@@ -122,17 +157,10 @@ before(async () => {
     executablePath: browserPath,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
   });
-  const context = await browser.newContext({
-    viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
-  });
+  const context = await touchContext();
   page = await context.newPage();
   cdp = await context.newCDPSession(page);
-  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  // No server runs here: the page's tries to reach one fail, as they would for a player offline.
-  page.on("console", (m) => {
-    if (m.type() === "error" && !/^WebSocket connection to .* failed/.test(m.text()))
-      problems.push(`console: ${m.text()}`);
-  });
+  watchProblems(page, problems);
 });
 
 after(async () => {
@@ -140,26 +168,78 @@ after(async () => {
   server?.kill();
 });
 
-test("the page loads to the main menu, and a finger starts a single-player match and plays it",
-     { timeout: 280000 }, async () => {
-  await page.goto(address);
+// The loading bar's width (a percentage) and text at each change.
+function watchLoadingBar() {
+  window.__bar = [];
+  document.addEventListener("DOMContentLoaded", () => {
+    const fill = document.getElementById("loading-fill");
+    const status = document.getElementById("loading-status");
+    const note = () => window.__bar.push([parseFloat(fill.style.width) || 0, status.textContent]);
+    new MutationObserver(note).observe(fill, { attributes: true });
+  });
+}
+const barWidth = () => page.evaluate(() => parseFloat(document.getElementById("loading-fill").style.width) || 0);
+
+const singlePlayer = ["the page loads to the main menu, and a finger starts a single-player match and plays it",
+                      { timeout: 420000 }, async () => {
+  const { hook, consoleLine, pointOf, shot, tap, frames, stroke, read, shown, swipe, at } = driver(page, cdp);
+  // A slow line (1.5 MB/s), so that the loading bar is seen on its way.
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions",
+                 { offline: false, latency: 20, downloadThroughput: 1.5e6, uploadThroughput: -1 });
+  await page.addInitScript(watchLoadingBar);
+  await page.goto(address, { waitUntil: "domcontentloaded" });
+  await until("the loading bar on its way", async () => {
+    const w = await barWidth();
+    return w >= 20 && w <= 80;
+  }, 30);
+  await shot("01-loading");
   const state = await until("the game to start", () => page.evaluate(() => document.body.dataset.game || null), 90);
+  await cdp.send("Network.emulateNetworkConditions",
+                 { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   assert.equal(state, "started", "the module started");
+  const bar = await page.evaluate(() => window.__bar);
+  const widths = bar.map(([w]) => w);
+  assert.ok(widths.some((w) => w > 0 && w < 100), `the bar stood between empty and full: ${widths}`);
+  for (let i = 1; i < widths.length; ++i) assert.ok(widths[i] >= widths[i - 1], `the bar never goes back: ${widths}`);
+  assert.equal(widths.at(-1), 100);
+  assert.ok(bar.some(([, text]) => /^Loading… \d+%$/.test(text)), `the bar counts in per cent: ${JSON.stringify(bar)}`);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display), "none",
+               "the loading screen goes once the game runs");
   const splash = await consoleLine("get /Main UI/Title.Text.text");
   assert.ok(splash.value, `the splash scene shows its title: ${JSON.stringify(splash)}`);
-  await shot("01-splash");
+  await shot("02-splash");
 
   const offline = "/Main UI/StartGameMenu/MenuWindows/LoginMenu/OfflineButton";
   await until("the main menu", () => shown(offline), 30);
-  await shot("02-main-menu");
+  await shot("03-main-menu");
 
+  // Held upright, the page asks for the phone to be turned; the game runs on underneath and
+  // takes the whole view again once the phone is turned back.
+  const prompt = () => page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display);
+  assert.equal(await prompt(), "none");
+  await page.setViewportSize({ width: 540, height: 960 });
+  await until("the portrait prompt", async () => (await prompt()) === "flex", 5);
+  const steppedBefore = (await hook("kw_counters")).stepped;
+  await frames(10);
+  assert.ok((await hook("kw_counters")).stepped > steppedBefore, "the game runs behind the prompt");
+  await shot("04-portrait-prompt");
+  await page.setViewportSize({ width: 960, height: 540 });
+  await until("the prompt gone", async () => (await prompt()) === "none", 5);
+  await frames(3);
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [960, 540],
+                   "the canvas is drawn at the view's size again");
+
+  // The first tap asks for full screen, as browsers allow it only from a gesture.
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null);
   await tap(offline);
+  await until("full screen", () => page.evaluate(() => document.fullscreenElement !== null), 5);
   await until("the play button", () => shown("/Main UI/StartGameMenu/Buttons/PlayButton"), 10);
   await tap("/Main UI/StartGameMenu/Buttons/PlayButton");
   await tap("/Main UI/StartGameMenu/MenuWindows/PlayGameMenu/SinglePlayerButton");
   await until("the match scene", async () => !(await consoleLine("get GameFlow.Transform.position")).error, 60);
   await until("the difficulty chooser", () => shown("/Main UI/StartGameMenu/DifficultyChooser"), 20);
-  await shot("03-match-setup");
+  await shot("05-match-setup");
 
   await tap("/Main UI/StartGameMenu/DifficultyChooser/Hard");
   await until("the team chooser", () => shown("/Main UI/StartGameMenu/TeamChooser"), 10);
@@ -170,8 +250,12 @@ test("the page loads to the main menu, and a finger starts a single-player match
   }, 20);
   assert.equal(team, "Human");
   assert.ok(Math.abs((await consoleLine("get GameFlow.GameFlowScript.difficulty")).value - 1.2) < 1e-6);
+  // The build phase is held open while the steps below visit the screens, which may take longer
+  // than its 25 s countdown on a busy machine: the wave is started by its button.
+  assert.ok((await read("GameFlow.GameFlowScript.buildingTime")) > 20, "the countdown runs");
+  await consoleLine("set GameFlow.GameFlowScript.buildingTime 900");
   await new Promise((r) => setTimeout(r, 1500));
-  await shot("04-match");
+  await shot("06-match");
 
   // A card dragged onto a slot buys its unit at the card's price.
   const bank = "/Main UI/ResourcePanel.ResourceHandler";
@@ -183,27 +267,48 @@ test("the page loads to the main menu, and a finger starts a single-player match
   const slotTree = (await consoleLine("dump /BuildGrid/Slot3")).value;
   assert.equal(slotTree.children.length, 1, "the unit stands on the slot");
   assert.ok(await read(`${bank}.gold`) < gold, "the unit was paid for");
-  await shot("05-card-on-slot");
+  await shot("07-card-on-slot");
+
+  // Left of the build screen is the multiplayer screen (alone, it says there is no opponent),
+  // right of it the worker screen with the mercenaries; each swipe back returns to the build
+  // screen, where the cards show again.
+  const cards = "/Main UI/Build Overlay/Cards";
+  assert.equal(await at(), "build");
+  for (const [away, back, name, panel] of [
+    ["left", "right", "multiplayer", "/Main UI/NoMultiplayerWindow"],
+    ["right", "left", "worker", "/Main UI/SendOverlay/SendPanel/Silhouettes"],
+  ]) {
+    await swipe(away);
+    await until(`the ${name} screen`, async () => (await at()) === name, 10);
+    await until(`the ${name} screen's panel`, () => shown(panel), 5);
+    assert.equal(await shown(cards), false, `no cards on the ${name} screen`);
+    await shot(name === "multiplayer" ? "08-swipe-left" : "09-swipe-right");
+    await swipe(back);
+    await until(`the build screen after the ${name} screen`, async () => (await at()) === "build", 10);
+    await until("the cards", () => shown(cards), 5);
+  }
 
   // A swipe down offers the start-the-wave-now button, whose tap starts wave 1.
   const flow = "GameFlow.GameFlowScript";
   assert.equal(await read(`${flow}.waveActive`), false);
-  await stroke([480, 133], [480, 267], 4);
-  await frames(80);
+  await swipe("down");
+  await until("the start-the-wave-now button", () => shown("/Main UI/NextWaveBtn/Look"), 10);
   await tap("/Main UI/NextWaveBtn");
   await frames(5);
   assert.equal(await read(`${flow}.waveActive`), true, "the wave started");
   assert.equal(await read(`${flow}.waveNumber`), 1);
-  await shot("06-wave-1");
+  await shot("10-wave-1");
 
   // Up to the King: a hit-point upgrade costs 50 ore.
-  await stroke([480, 267], [480, 133], 4);
-  await frames(80);
+  await swipe("up");
+  await until("the King's screen", async () => (await at()) === "king", 10);
+  await until("the King's upgrades",
+              () => shown("/Main UI/KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn"), 5);
   const ore = await read(`${bank}.wood`);
   await tap("/Main UI/KingUpgradeBtns/KingOverlay/UpgradeButtons/HitpointsBtn");
   await frames(3);
   assert.equal(await read(`${bank}.wood`), ore - 50, "the upgrade was paid for in ore");
-  await shot("07-king-upgrade");
+  await shot("11-king-upgrade");
 
   // The King and the footguard hold the first wave; it ends when its last minion is gone. The
   // frames drawn meanwhile are logged, a figure for docs/web.md rather than a check.
@@ -221,11 +326,11 @@ test("the page loads to the main menu, and a finger starts a single-player match
               "of drawing calls a frame");
   assert.equal(await read(`${flow}.waveNumber`), 1);
   assert.ok(await read("/King.BaseBehaviour.hitpoint") > 0, "the King stands");
-  await shot("08-wave-1-over");
+  await shot("12-wave-1-over");
   assert.deepEqual(problems, [], "no errors on the page");
-});
+}];
 
-test("a console script prints the same lines in the page as in the desktop's headless console",
+const sameMatch = ["a console script prints the same lines in the page as in the desktop's headless console",
      { timeout: 120000, skip: !existsSync(desktopConsole) && "no desktop kingsward-console built" },
      async () => {
   if (!(await page.evaluate(() => document.body.dataset.game === "started"))) {
@@ -248,70 +353,75 @@ test("a console script prints the same lines in the page as in the desktop's hea
   assert.ok(a.length > 20, "the desktop console answered every line");
   for (let i = 0; i < Math.max(a.length, b.length); ++i)
     assert.equal(b[i], a[i], `line ${i + 1} of the answers differs`);
-});
+}];
 
-test("the page makes an account on kingsward-server and logs into it, typed on the page's keyboard",
-     { timeout: 120000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
-  const data = mkdtempSync(join(tmpdir(), "kw-web-server-"));
-  const server = spawn(serverBinary, ["--port", "0", "--relay-port", "0", "--database",
-                                      join(data, "server.sqlite")], { stdio: ["ignore", "pipe", "inherit"] });
-  const context = await browser.newContext({
-    viewport: { width: 960, height: 540 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
-  });
-  try {
-    const port = await new Promise((done, fail) => {
-      let text = "";
-      server.stdout.on("data", (chunk) => {
-        text += chunk;
-        const m = / port=(\d+)/.exec(text);
-        if (m) done(m[1]);
-      });
-      server.on("exit", (code) => fail(new Error(`kingsward-server stopped (${code})`)));
-    });
-    const online = await context.newPage();
-    const errors = [];
-    online.on("pageerror", (e) => errors.push(e.message));
-    await online.goto(`${address}?server=127.0.0.1:${port}`);
-    await until("the game to start", () => online.evaluate(() => document.body.dataset.game === "started"), 90);
-    const run = (line) => hookOn(online, "kw_console", line);
-    const isShown = async (path) => (await run(`get ${path}.GameObject.activeInHierarchy`)).value === true;
-    const tapOn = async (path) => {
-      const at = await until(`${path} on the screen`, () => hookOn(online, "kw_page_point", path), 10);
-      await online.touchscreen.tap(at[0], at[1]);
-      await online.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    };
-    // A tap on a text field raises the page's keyboard; what is typed there goes to the field.
-    const typeInto = async (path, text) => {
-      await tapOn(path);
-      await online.keyboard.type(text);
-    };
-    const windows = "/Main UI/StartGameMenu/MenuWindows";
-    await until("the main menu", () => isShown(`${windows}/LoginMenu/CreateAccountButton`), 40);
-    await tapOn(`${windows}/LoginMenu/CreateAccountButton`);
-    await until("the new account window", () => isShown(`${windows}/CreateAccount/UsernameInput`), 10);
-    await typeInto(`${windows}/CreateAccount/UsernameInput`, "webplayer");
-    await typeInto(`${windows}/CreateAccount/PasswordInput`, "secret12");
-    await tapOn(`${windows}/CreateAccount/RegisterButton`);
-    await until("the login window after registering", () => isShown(`${windows}/LoginMenu/LoginButton`), 20);
-    await typeInto(`${windows}/LoginMenu/UsernameInput`, "webplayer");
-    await typeInto(`${windows}/LoginMenu/PasswordInput`, "secret12");
-    await tapOn(`${windows}/LoginMenu/LoginButton`);
-    const account = await until("the login", async () => {
-      const t = (await run("get AccountName.Text.text")).value;
-      return t && t.startsWith("Logged in") ? t : null;
-    }, 20);
-    assert.equal(account, "Logged in as webplayer");
-    if (shots) await online.screenshot({ path: join(shots, "09-online-logged-in.png") });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-    server.kill();
-    rmSync(data, { recursive: true, force: true });
+const tutorial = ["the tutorial's first steps in the page, by taps, a drag and swipes",
+                  { timeout: 240000 }, async () => {
+  const context = await touchContext();
+  const page = await context.newPage();
+  const errors = [];
+  watchProblems(page, errors);
+  const { consoleLine, pointOf, shot, tap, frames, stroke, read, shown, swipe } =
+    driver(page, await context.newCDPSession(page));
+  await page.goto(address);
+  await until("the game to start", () => page.evaluate(() => document.body.dataset.game === "started"), 90);
+  const offline = "/Main UI/StartGameMenu/MenuWindows/LoginMenu/OfflineButton";
+  await until("the main menu", () => shown(offline), 30);
+  await tap(offline);
+  await until("the play button", () => shown("/Main UI/StartGameMenu/Buttons/PlayButton"), 10);
+  await tap("/Main UI/StartGameMenu/Buttons/PlayButton");
+  await tap("/Main UI/StartGameMenu/MenuWindows/PlayGameMenu/TutorialButton");
+  const order = async () => {
+    const a = await consoleLine("call TutorialManager.TutorialManager.CurrentOrder []");
+    return a.error ? null : a.value;
+  };
+  await until("the tutorial scene", async () => (await order()) === 0, 60);
+  await until("the welcome sign", () => shown("/Main UI/Tutorial/WelcomeSign/StartBtn"), 10);
+  await shot("13-tutorial-welcome");
+
+  // Each step is done as a player does it; the tutorial moves to the next step's order.
+  const center = async () => {
+    await page.touchscreen.tap(480, 270);
+    await frames(2);
+  };
+  const steps = [
+    ["Start", () => tap("/Main UI/Tutorial/WelcomeSign/StartBtn"), 1],
+    ["a difficulty", () => tap("/Main UI/StartGameMenu/DifficultyChooser/Normal"), 2],
+    ["a team", () => tap("/Main UI/StartGameMenu/TeamChooser/Humans"), 3],
+    ["a tap anywhere", center, 4],
+    ["a card onto a slot", async () => {
+      const card = await until("the first card", () => pointOf("/Main UI/Build Overlay/Cards/Fronts/0/Card"), 10);
+      const slot = await until("the slot", () => pointOf("/BuildGrid/Slot4"), 10);
+      await stroke(card, slot, 8);
+    }, 5],
+    ["the unit", () => tap("/BuildGrid/Slot4"), 6],
+    ["a row of its stats", () => tap("/Main UI/InfoPanel/Slots/Row3"), 7],
+    ["Next", () => tap("/Main UI/Tutorial/Arrows/Types/NextBtn"), 8],
+    ["the next-wave info", () => tap("/Main UI/NextWaveInfoBtn"), 9],
+    ["a swipe down", () => swipe("down"), 10],
+    ["another swipe down", () => swipe("down"), 11],
+    ["the start-the-wave-now button", async () => {
+      await until("the start-the-wave-now button", () => shown("/Main UI/NextWaveBtn/Look"), 10);
+      await tap("/Main UI/NextWaveBtn/Look");
+    }, 12],
+  ];
+  for (const [what, act, next] of steps) {
+    // A step counts what is done only once it is current and its dialogue is up.
+    await frames(8);
+    await act();
+    await until(`step ${next} after ${what}`, async () => (await order()) === next, 15);
+    if (next === 5) await shot("14-tutorial-build");
+    if (next === 7) await shot("15-tutorial-types");
   }
-});
+  assert.equal(await read("GameFlow.GameFlowScript.waveActive"), true, "the tutorial's wave runs");
+  await frames(60);
+  await shot("16-tutorial-wave");
+  assert.deepEqual(errors, [], "no errors on the page");
+  await context.close();
+}];
 
-test("two pages find each other through a local kingsward-server and play one match over its relay",
-     { timeout: 200000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
+const onlineMatch = ["two pages find each other through a local kingsward-server and play one match over its relay",
+     { timeout: 240000, skip: !existsSync(serverBinary) && "no kingsward-server built" }, async () => {
   const data = mkdtempSync(join(tmpdir(), "kw-web-match-"));
   const server = spawn(serverBinary, ["--port", "0", "--relay-port", "0", "--database",
                                       join(data, "server.sqlite")], { stdio: ["ignore", "pipe", "inherit"] });
@@ -366,6 +476,7 @@ test("two pages find each other through a local kingsward-server and play one ma
       await g.type(`${windows}/LoginMenu/PasswordInput`, "secret12");
       await g.tap(`${windows}/LoginMenu/LoginButton`);
       await until(`${g.name} logged in`, async () => (await g.read("AccountName.Text.text")) === `Logged in as ${g.name}`, 20);
+      if (g === a) await shotOf(a.page, "17-online-logged-in");
     }
     for (const g of [a, b]) {
       await g.tap("/Main UI/StartGameMenu/Buttons/PlayButton");
@@ -382,7 +493,7 @@ test("two pages find each other through a local kingsward-server and play one ma
         (await g.read("NetworkManager.DataGatherer.packetReceived")) === true, 30);
       assert.equal(await g.read("/Main UI/MultiplayerInfo/PlayerName.Text.text"), g === a ? "brann" : "alba");
     }
-    if (shots) await a.page.screenshot({ path: join(shots, "10-online-match.png") });
+    await shotOf(a.page, "18-online-match");
 
     // Each page shows the other's lane state as it comes through the relay.
     await a.run("call /Main UI/ResourcePanel.ResourceHandler.AddNetworth [1234]");
@@ -390,9 +501,45 @@ test("two pages find each other through a local kingsward-server and play one ma
       const tree = (await b.run("dump /Main UI/MultiplayerInfo")).value;
       return JSON.stringify(tree).includes('"text":"1234"');
     }, 30);
+
+    // Brann gives up through the in-match menu, by taps, as the desktop's online playthrough
+    // does: a King's fall cannot be hurried here. The page's game time runs no faster than
+    // real time, the first wave's minions reach the King some 90 s into the wave, and by then a
+    // King lowered to a few hit points has regenerated (2 a second) enough to hold them.
+    await b.tap("/Main UI/ResourcePanel/SettingsButton");
+    const surrender = "/Main UI/MultiplayerInGameMenu/InGameMultiplayerMainMenu/Surrender";
+    await until("brann's in-match menu", () => b.shown(surrender), 10);
+    await b.tap(surrender);
+    await until("the surrender's confirmation", () => b.shown("/Main UI/ConfirmWindowMultiPlayer/Yes"), 10);
+    await shotOf(b.page, "19-online-surrender");
+    assert.equal(await a.read("NetworkManager.NetworkScript.matchFinished"), false, "alba plays on meanwhile");
+    await b.tap("/Main UI/ConfirmWindowMultiPlayer/Yes");
+    const end = "/Main UI/GameOverScreen";
+    await until("the end screen on both pages", async () => (await a.shown(end)) && (await b.shown(end)), 30);
+    assert.equal(await a.read(`${end}/VictoryOrDefeatText.Text.text`), "Victory!");
+    assert.equal(await b.read(`${end}/VictoryOrDefeatText.Text.text`), "Defeat");
+    for (const g of [a, b]) assert.equal(await g.read("NetworkManager.NetworkScript.matchFinished"), true);
+    assert.equal(await a.read(`${end}/StatsBoard/StatsOpponentName/WinOpponent.Text.text`), "brann");
+    await shotOf(a.page, "20-online-victory");
+    await shotOf(b.page, "21-online-defeat");
   } finally {
     for (const c of contexts) await c.close();
     server.kill();
     rmSync(data, { recursive: true, force: true });
   }
+}];
+
+// Two rows of steps at once: the single-player match's first wave runs its own time (a minute
+// and a half of the game's clock), while the other row plays the tutorial and the online match.
+test("the page", { concurrency: true }, async (t) => {
+  await Promise.all([
+    (async () => {
+      await t.test(...singlePlayer);
+      await t.test(...sameMatch);
+    })(),
+    (async () => {
+      await t.test(...tutorial);
+      await t.test(...onlineMatch);
+    })(),
+  ]);
 });
