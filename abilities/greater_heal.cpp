@@ -5,13 +5,6 @@
 
 namespace kw {
 
-namespace {
-
-constexpr double kNoOneWait = 1.0;
-constexpr float kCastTime = -0.5f;
-
-}  // namespace
-
 void GreaterHeal::describe(TypeBuilder<GreaterHeal>& t) {
     describeAbility(t);
     t.field("legionnaire", &GreaterHeal::legionnaire)
@@ -37,13 +30,13 @@ Routine GreaterHeal::HealTarget() {
             co_return;
         BaseBehaviour* target = Heal::chooseTarget(*caster, unit);
         if (!Heal::needsHeal(*target, healAmount)) {
-            co_await waitRealSeconds(kNoOneWait);
+            co_await waitRealSeconds(Heal::kNoOneWait);
             continue;
         }
         Heal::applyHeal(*target, healAmount, caster->gameObject());
         target->startRoutine(HoThealTarget(Ref<BaseBehaviour>(target)));
         castAnimation("Casting");
-        caster->time = kCastTime;
+        caster->time = Heal::kCastTime;
         tarEffect = showEffect(targetEffect, target->transform().position() + Heal::kEffectOffset,
                                glm::quat(1, 0, 0, 0), Heal::kEffectLifetime);
         co_await waitRealSeconds(cooldown);

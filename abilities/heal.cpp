@@ -7,13 +7,10 @@ namespace kw {
 
 namespace {
 
-constexpr double kFirstPassDelay = 0.2;
+constexpr double kHealFirstPassDelay = 0.2;
 constexpr double kFrozenWait = 1.5;
-constexpr double kNoOneWait = 1.0;
 // Below this share a unit may be topped up to full, even though the heal does not fit.
 constexpr float kLowShare = 0.25f;
-// A cast resets the caster's attack timer to this.
-constexpr float kCastTime = -0.5f;
 
 float share(const BaseBehaviour& u) {
     return u.hitpoint / u.maxHitPoint;
@@ -77,7 +74,7 @@ void Heal::applyHeal(BaseBehaviour& target, float amount, GameObject& caster) {
 }
 
 Routine Heal::HealTarget() {
-    co_await waitSeconds(kFirstPassDelay);
+    co_await waitSeconds(kHealFirstPassDelay);
     for (;;) {
         BaseBehaviour* caster = legionnaire.get();
         // A caster that has died heals no more, even before its death removes this component.

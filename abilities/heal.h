@@ -46,6 +46,10 @@ public:
     // The heal effect: above the healed unit for 1.5 s.
     static constexpr glm::vec3 kEffectOffset{0.0f, 1.0f, 0.0f};
     static constexpr double kEffectLifetime = 1.5;
+    // With no one to heal, a caster looks again after this long.
+    static constexpr double kNoOneWait = 1.0;
+    // A cast resets the caster's attack timer to this.
+    static constexpr float kCastTime = -0.5f;
 };
 
 }  // namespace kw

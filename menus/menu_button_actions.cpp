@@ -6,6 +6,7 @@
 #include "common/difficulty.h"
 #include "match/resource_handler.h"
 #include "menus/text_animation.h"
+#include "menus/window_helpers.h"
 #include "online/data_gatherer.h"
 #include "online/network_script.h"
 #include "platform/backend/backend_client.h"
@@ -157,30 +158,11 @@ void MenuButtonActions::BuyWorkerUpgrade() {
 
 // The in-match menu.
 
+using menu::findBelow;
+using menu::setInteractable;
+using menu::shown;
+
 namespace {
-
-bool shown(const Ref<GameObject>& object) {
-    return object && object->activeSelf();
-}
-
-void setInteractable(const Ref<Button>& button, bool interactable) {
-    if (button)
-        button->interactable = interactable;
-}
-
-// The first object of that name in the subtree, inactive ones too: the menus nest their pages.
-GameObject* findBelow(GameObject* root, std::string_view name) {
-    if (!root)
-        return nullptr;
-    for (int i = 0; i < root->childCount(); ++i) {
-        GameObject* child = root->child(i);
-        if (child->name() == name)
-            return child;
-        if (GameObject* deeper = findBelow(child, name))
-            return deeper;
-    }
-    return nullptr;
-}
 
 Button* buttonBelow(GameObject* root, std::string_view holder, std::string_view name) {
     GameObject* group = findBelow(root, holder);

@@ -7,6 +7,7 @@
 #include "match/game_flow_script.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
+#include "menus/window_helpers.h"
 #include "online/chat_handler.h"
 #include "online/network_script.h"
 #include "platform/core/camera.h"
@@ -59,16 +60,13 @@ void StartSettingsScript::describe(TypeBuilder<StartSettingsScript>& t) {
 
 namespace {
 
-void setInteractable(const Ref<Button>& button, bool interactable) {
-    if (button)
-        button->interactable = interactable;
-}
-
 const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kYellow{1.0f, 0.92f, 0.016f, 1.0f};
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
+
+using menu::setInteractable;
 
 std::array<StartSettingsScript::Team, 5> StartSettingsScript::teams() {
     return {{

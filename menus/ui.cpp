@@ -15,6 +15,7 @@
 namespace kw {
 
 using menu::findBelow;
+using menu::setInteractable;
 using menu::shown;
 
 namespace {
@@ -25,11 +26,6 @@ constexpr int kTutorialSceneIndex = 3;
 constexpr double kLoadPollSeconds = 0.02;
 // A background load is built up to this and then waits to be allowed to activate.
 constexpr float kLoadedAndHeld = 0.9f;
-
-void setInteractable(const Ref<Button>& button, bool interactable) {
-    if (Button* b = button.get())
-        b->interactable = interactable;
-}
 
 void setAudioEnabled(Engine& engine, std::string_view tag, bool enabled) {
     for (GameObject* o : engine.findAllWithTag(tag))

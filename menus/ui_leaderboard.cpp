@@ -191,15 +191,15 @@ void UI::UpdateMyLeaderboardRatings() {
         {kBoards[0].onlineBoard, kBoards[1].onlineBoard, kBoards[2].onlineBoard},
         [self](const BackendResponse& answer) {
             UI* ui = self.get();
-            NetworkScript* network = ui ? ui->network.get() : nullptr;
-            if (!network)
+            NetworkScript* script = ui ? ui->network.get() : nullptr;
+            if (!script)
                 return;
             if (answer.hasErrors()) {
                 log::warning("problem uploading highscore");
                 return;
             }
-            int* ratings[] = {&network->myNormalRating, &network->myHardRating,
-                              &network->myImpossibleRating};
+            int* ratings[] = {&script->myNormalRating, &script->myHardRating,
+                              &script->myImpossibleRating};
             for (int i = 0; i < 3; ++i)
                 if (auto rating = answers::readRating(answer.jsonText, kBoards[i].onlineAttribute))
                     *ratings[i] = static_cast<int>(*rating);
@@ -207,7 +207,7 @@ void UI::UpdateMyLeaderboardRatings() {
             // A match that began and never reported its end (the game was closed during it)
             // counts as lost, on the board of the difficulty it was played at; the upload
             // itself sends nothing for a match already recorded, and marks this one recorded.
-            network->SaveMultiplayerScore(false);
+            script->SaveMultiplayerScore(false);
         });
 }
 

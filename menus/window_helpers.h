@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/game_object.h"
+#include "platform/ui/button.h"
 
 namespace kw::menu {
 
@@ -23,6 +24,16 @@ inline GameObject* findBelow(const GameObject& root, std::string_view name) {
             return found;
     }
     return nullptr;
+}
+
+// The same below a root that may be missing.
+inline GameObject* findBelow(GameObject* root, std::string_view name) {
+    return root ? findBelow(*root, name) : nullptr;
+}
+
+inline void setInteractable(const Ref<Button>& button, bool interactable) {
+    if (Button* b = button.get())
+        b->interactable = interactable;
 }
 
 }  // namespace kw::menu

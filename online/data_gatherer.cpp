@@ -24,7 +24,6 @@ using menu::findBelow;
 namespace {
 
 constexpr double kStateInterval = 0.25;  // game seconds between two state packets
-constexpr int kMatchRecorded = 1;
 constexpr int kMercenaryKinds = 12;
 // No wave takes more of one kind than a player could buy with a whole match's ore; a larger
 // count is the opponent's error and is cut, not spawned by the million.
@@ -278,7 +277,7 @@ void DataGatherer::GameOver(bool won) {
         n->matchFinished = true;
         n->SaveMultiplayerScore(won);
     }
-    engine().settings().setInt("matchRecorded", kMatchRecorded);
+    engine().settings().setInt("matchRecorded", NetworkScript::kMatchRecorded);
 
     if (mainUI && engine().activeScene().name() == "GameScene")
         fillEndScreen(won);

@@ -31,10 +31,6 @@ constexpr PendingBest kPendingBests[] = {
     {"SINGLE_IMPOSSIBLE", "Impossible", "ImpossibleTimer", "impossible"},
 };
 
-// "matchRecorded": an online match began and its result has not gone up yet.
-constexpr int kMatchUnrecorded = 2;
-constexpr int kMatchRecorded = 1;
-
 // A challenge is always played as a match of the "hardmatch" code, in the challenge's group; the
 // back-end boards it at the challenge's own difficulty.
 constexpr const char* kChallengeMatchCode = "hardmatch";

@@ -35,6 +35,11 @@ inline constexpr int kOpReady = 4;
 // service in the frame's input phase.
 class NetworkScript : public Component {
 public:
+    // The settings' "matchRecorded": an online match began and its result has not gone up yet
+    // (unrecorded), or it has (recorded).
+    static constexpr int kMatchUnrecorded = 2;
+    static constexpr int kMatchRecorded = 1;
+
     // Rating points of an online win.
     int multiplayerWinRating = 5;
     bool multiplayer = false;

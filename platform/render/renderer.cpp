@@ -305,7 +305,7 @@ struct Renderer::Impl {
     GpuMesh& meshFor(const MeshShape& shape, uint64_t key);
     void upload(const MeshData& data, GpuBuffers& b);
     void collect(GameObject& object, double seconds);
-    void cull(const Frustum& view, const Frustum& light, bool shadows);
+    void cull(const Frustum& view, const Frustum& lightView, bool shadows);
     void uploadInstances();
     void drawGroups(bool shadowPass);
     void drawQuads(const glm::mat4& transform, bool depthTest);
@@ -491,7 +491,7 @@ void Renderer::Impl::collect(GameObject& object, double seconds) {
         collect(child->gameObject(), seconds);
 }
 
-void Renderer::Impl::cull(const Frustum& view, const Frustum& light, bool shadows) {
+void Renderer::Impl::cull(const Frustum& view, const Frustum& lightView, bool shadows) {
     order.clear();
     for (bool casters : {true, false})
         for (auto& [key, g] : groups) {
@@ -502,7 +502,7 @@ void Renderer::Impl::cull(const Frustum& view, const Frustum& light, bool shadow
             for (const Instance& i : g.instances) {
                 if (touches(view, *g.mesh, i.model))
                     g.visible.push_back(i);
-                if (shadows && casters && touches(light, *g.mesh, i.model))
+                if (shadows && casters && touches(lightView, *g.mesh, i.model))
                     g.shadowed.push_back(i);
             }
             if (!g.visible.empty() || !g.shadowed.empty())

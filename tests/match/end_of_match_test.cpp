@@ -7,11 +7,13 @@
 namespace kw::test {
 namespace {
 
-constexpr const char* kWindow = "/Main UI/GameOverSinglePlayer";
+constexpr const char* kGameOverWindow = "/Main UI/GameOverSinglePlayer";
 
 class EndOfMatchTest : public ShopTest {
 protected:
-    std::string row(const char* name) { return textOf(fmt::format("{}/{}/Value", kWindow, name)); }
+    std::string row(const char* name) {
+        return textOf(fmt::format("{}/{}/Value", kGameOverWindow, name));
+    }
     int rowNumber(const char* name) { return std::stoi(row(name)); }
     SettingsStore& store() { return engine().settings(); }
 
@@ -42,9 +44,10 @@ protected:
     void woundTheKing() { king().Hitpoint(60.0f); }
     // Game time runs until the King has fallen; bounded, as a King that never dies is a fault.
     void playUntilTheKingDies() {
-        for (int i = 0; i < 120 && !object(kWindow).activeSelf(); ++i)
+        for (int i = 0; i < 120 && !object(kGameOverWindow).activeSelf(); ++i)
             engine().advance(2);
-        ASSERT_TRUE(object(kWindow).activeSelf()) << "the King still stands after four minutes";
+        ASSERT_TRUE(object(kGameOverWindow).activeSelf())
+            << "the King still stands after four minutes";
         ASSERT_LE(king().Hitpoint(), 0.0f);
     }
     static Json ok() { return {{"ok", true}}; }
@@ -118,10 +121,10 @@ TEST_F(EndOfMatchTest, DyingBeforeTheFifthWaveShowsNoDiamondsAndTheWindowLeadsTo
     tap("/Main UI/ResourcePanel/SettingsButton");
     ASSERT_EQ(run("key Escape"), ok());
     EXPECT_FALSE(object("/Main UI/InGameMenu").activeSelf());
-    EXPECT_TRUE(object(kWindow).activeSelf());
+    EXPECT_TRUE(object(kGameOverWindow).activeSelf());
     EXPECT_EQ(engine().clock().timeScale, 0.0f);
 
-    tap(std::string(kWindow) + "/MainMenu");
+    tap(std::string(kGameOverWindow) + "/MainMenu");
     engine().advance(0.5);
     EXPECT_NE(engine().find("StartGameMenu"), nullptr);
     EXPECT_EQ(engine().find("GameFlow"), nullptr) << "the match scene is gone";

@@ -7,8 +7,8 @@
 namespace kw::test {
 namespace {
 
-constexpr const char* kUpgrades = "/Main UI/KingUpgradeBtns/KingOverlay/UpgradeButtons/";
-constexpr const char* kPanel = "/Main UI/SendOverlay/SendPanel/";
+constexpr const char* kUpgradeButtons = "/Main UI/KingUpgradeBtns/KingOverlay/UpgradeButtons/";
+constexpr const char* kSendPanel = "/Main UI/SendOverlay/SendPanel/";
 
 class RefusedPurchaseTest : public ShopTest {
 protected:
@@ -41,7 +41,7 @@ TEST_F(RefusedPurchaseTest, AKingUpgradeTheOreCannotPaySaysSoAndOneHeldBackSaysN
         stopMining();
         toKingScreen();
         setOre(c.ore);
-        const std::string path = std::string(kUpgrades) + c.button;
+        const std::string path = std::string(kUpgradeButtons) + c.button;
         if (c.heldBack)
             button(path).interactable = false;
         ASSERT_FALSE(button(path).interactable);
@@ -71,13 +71,13 @@ TEST_F(RefusedPurchaseTest, AMercenaryTheOreCannotPaySaysSoFromItsSilhouette) {
     const int ore = woodCost(dearest) - 1;
     setOre(ore);
     clearMessage();
-    tap(fmt::format("{}Cards/{}/Image", kPanel, dearest));
+    tap(fmt::format("{}Cards/{}/Image", kSendPanel, dearest));
     EXPECT_EQ(message(), "Not enough ore");
     EXPECT_EQ(bank().wood, ore);
     EXPECT_EQ(bank().income, 0);
 
     // A card the ore pays for lies over its silhouette and is bought as before.
-    tap(fmt::format("{}Cards/{}/Image", kPanel, cheapest));
+    tap(fmt::format("{}Cards/{}/Image", kSendPanel, cheapest));
     EXPECT_EQ(bank().wood, ore - woodCost(cheapest));
     EXPECT_NE(message().find("Sent a "), std::string::npos) << message();
 
@@ -86,7 +86,7 @@ TEST_F(RefusedPurchaseTest, AMercenaryTheOreCannotPaySaysSoFromItsSilhouette) {
     setOre(10000);
     const int income = bank().income;
     clearMessage();
-    object(fmt::format("{}Silhouettes/{}/Image", kPanel, cheapest))
+    object(fmt::format("{}Silhouettes/{}/Image", kSendPanel, cheapest))
         .getComponent<SendHandler>()
         ->Refuse();
     EXPECT_EQ(message(), "");

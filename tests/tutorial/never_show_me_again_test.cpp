@@ -6,14 +6,14 @@
 namespace kw::test {
 namespace {
 
-const char* const kScene = R"({"objects": [
+const char* const kTipScene = R"({"objects": [
   {"name": "Sign", "components": [{"type": "NeverShowMeAgain"}]}
 ]})";
 
 class NeverShowMeAgainTest : public TutorialTest {
 protected:
     void open() {
-        engine().loadSceneFromJson(Json::parse(kScene), "Sign");
+        engine().loadSceneFromJson(Json::parse(kTipScene), "Sign");
         engine().step();
     }
     bool signShown() { return object("/Sign").activeSelf(); }

@@ -113,8 +113,9 @@ TEST_F(BehaviourLoopTest, MinionsReachTheKingFromSixUnitsFurtherThanTheirRange) 
         king.attackRange = 0;  // the King holds still in this case
         engine().advance(3);
         EXPECT_EQ(grunt.isAttacking, c.attacks);
-        if (c.atKing)
+        if (c.atKing) {
             EXPECT_EQ(king.hitpoint < king.maxHitPoint, c.attacks);
+        }
     }
 }
 

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"WidePhone", {2400, 1080}, 1.0f, {240, 0}},
                       WindowCase{"Portrait", {1080, 1920}, 0.5625f, {0, 656.25f}},
                       WindowCase{"FourByThree", {800, 600}, 800.0f / 1920.0f, {0, 75}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The renderer widens the camera's projection by clipScale over the whole window; a canvas point
 // from worldToScreenPoint must then sit on the window pixel where the object is drawn, for any

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 2, 0},
                       {-0.5f, 0, -0.5f * z},
                       {0.5f, 4, 0.5f * z}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MeshBuilder, CompositePlacesPartsAndMarksOnlyTeamParts) {
     MeshShape shape;

@@ -148,9 +148,9 @@ TEST_P(RenderSceneTest, MeshesShadowsWidgetsAndTextWhereExpected) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RenderSceneTest,
                          ::testing::Values(glm::ivec2(960, 540), glm::ivec2(800, 800),
                                            glm::ivec2(1200, 500)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.x) + "x" +
-                                    std::to_string(info.param.y);
+                         [](const auto& test) {
+                             return std::to_string(test.param.x) + "x" +
+                                    std::to_string(test.param.y);
                          });
 
 // What the camera cannot see is not drawn, but what stands outside its view still casts the

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"BoldWrapsSooner", "<b>aaa</b> bbb", 75, {45, 30}},
                       WrapCase{"LiteralTagTakesRoom", "a<x>", 500, {40}},
                       WrapCase{"SpanAcrossNewline", "<b>ab\ncd</b>", 500, {30, 30}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // What a markup text draws: its visible glyphs in order (UTF-8; spaces and line breaks draw
 // nothing), a style letter for each ('.' plain, 'b' bold, 'i' italic, 'x' both) and a colour
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ".b", "--"},
         MarkupCase{"BrokenUtf8InsideASpan", "<i>\xE2\x80</i>", "\xEF\xBF\xBD\xEF\xBF\xBD", "ii",
                    "--"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextMarkup, ReadsColourNamesAndHexValues) {
     // Every name gives its own colour, but grey and gray are one.

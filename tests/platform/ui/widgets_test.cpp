@@ -14,7 +14,7 @@ namespace kw::test {
 namespace {
 
 using Journal = std::vector<std::string>;
-const std::string kImage = R"({"type": "Image"})";
+const std::string kImageWidget = R"({"type": "Image"})";
 
 using ButtonTest = UiTest;
 
@@ -30,7 +30,7 @@ TEST_F(ButtonTest, FiresOnlyWhenItAndEveryGroupAboveAreInteractable) {
     for (const Case& c : cases) {
         loadCanvas(R"([{"name": "Outer", "components": [{"type": "WidgetGroup"}], "children": [{
             "name": "Inner", "components": [{"type": "WidgetGroup"}], "children": [)" +
-                   widget("Start", {0, 0}, {100, 100}, kImage + R"(, {"type": "Button"})") +
+                   widget("Start", {0, 0}, {100, 100}, kImageWidget + R"(, {"type": "Button"})") +
                    "]}]}]");
         Button& b = get<Button>("/UI/Outer/Inner/Start");
         int clicks = 0;
@@ -67,7 +67,7 @@ TEST_F(ButtonTest, ListenersRemovedWhileTheClickRunsAreNotCalled) {
 TEST_F(ButtonTest, ContentBoundClickCallsTheTargetsOperations) {
     load(R"([{"name": "StartGameMenu", "components": [{"type": "MenuProbe"}]},
              {"name": "UI", "components": [{"type": "Canvas"}], "children": [)" +
-         widget("Play", {0, 0}, {100, 100}, kImage + R"(, {"type": "Button", "onClick": [
+         widget("Play", {0, 0}, {100, 100}, kImageWidget + R"(, {"type": "Button", "onClick": [
              {"target": "/StartGameMenu", "component": "MenuProbe", "operation": "SinglePlayer",
               "args": []},
              {"target": "StartGameMenu", "component": "MenuProbe", "operation": "Pick",
@@ -88,7 +88,8 @@ TEST_F(ButtonTest, CopiesPointBoundCallsInsideTheCopiedTreeAtTheCopies) {
              {"name": "UI", "components": [{"type": "Canvas"}], "children": [)" +
          widget("Row", {0, 0}, {100, 100}, R"({"type": "MenuProbe"})",
                 "[" +
-                    widget("Play", {0, 0}, {100, 100}, kImage + R"(, {"type": "Button", "onClick": [
+                    widget("Play", {0, 0}, {100, 100},
+                           kImageWidget + R"(, {"type": "Button", "onClick": [
              {"target": "..", "component": "MenuProbe", "operation": "SinglePlayer", "args": []},
              {"target": "/StartGameMenu", "component": "MenuProbe", "operation": "SinglePlayer",
               "args": []}]})") +
@@ -137,7 +138,7 @@ TEST_F(ButtonTest, AFailingBoundCallIsLoggedAndTheOthersStillRun) {
     load(R"([{"name": "Menu", "components": [{"type": "MenuProbe"}]},
              {"name": "Gone", "components": [{"type": "MenuProbe"}]},
              {"name": "UI", "components": [{"type": "Canvas"}], "children": [)" +
-         widget("Play", {0, 0}, {100, 100}, kImage + R"(, {"type": "Button", "onClick": [
+         widget("Play", {0, 0}, {100, 100}, kImageWidget + R"(, {"type": "Button", "onClick": [
              {"target": "/Gone", "component": "MenuProbe", "operation": "SinglePlayer", "args": []},
              {"target": "/Menu", "component": "MenuProbe", "operation": "SinglePlayer", "args": []}]})") +
          "]}]");
@@ -158,13 +159,13 @@ protected:
     void SetUp() override {
         load(R"([{"name": "UI", "components": [{"type": "Canvas"}, {"type": "MenuProbe"}],
                   "children": [)" +
-             widget("Name", {0, 0}, {400, 100}, kImage + R"(, {"type": "TextField",
+             widget("Name", {0, 0}, {400, 100}, kImageWidget + R"(, {"type": "TextField",
                  "characterLimit": 5, "textComponent": "./Shown", "placeholder": "./Hint",
                  "onEndEdit": [{"target": "/UI", "component": "MenuProbe",
                                 "operation": "Named", "passValue": true}]})",
                     R"([{"name": "Shown", "components": [{"type": "Text"}]},
                         {"name": "Hint", "components": [{"type": "Text", "text": "Name"}]}])") +
-             "," + widget("Elsewhere", {1000, 0}, {1100, 100}, kImage) + "]}]");
+             "," + widget("Elsewhere", {1000, 0}, {1100, 100}, kImageWidget) + "]}]");
         field().onValueChanged.addListener(
             [&](std::string v) { journal.push_back("changed " + v); });
     }
@@ -246,11 +247,12 @@ protected:
         for (int i = 0; i < 9; ++i)
             rows += (i ? "," : "") + widget(fmt::format("Row{}", i), {0, 800.0f - 100.0f * i},
                                             {400, 900.0f - 100.0f * i},
-                                            kImage + R"(, {"type": "Button"})");
+                                            kImageWidget + R"(, {"type": "Button"})");
         // "Below" comes first, so rows scrolled over it would be on top without the clip.
-        loadCanvas("[" + widget("Below", {100, 0}, {500, 100}, kImage + R"(, {"type": "Button"})") +
+        loadCanvas("[" +
+                   widget("Below", {100, 0}, {500, 100}, kImageWidget + R"(, {"type": "Button"})") +
                    "," +
-                   widget("List", {100, 100}, {500, 400}, kImage + R"(, {"type": "ClipRect"},
+                   widget("List", {100, 100}, {500, 400}, kImageWidget + R"(, {"type": "ClipRect"},
                               {"type": "ScrollView", "content": "./Content", "horizontal": false})",
                           "[" + widget("Content", {0, 0}, {400, 900}, "", "[" + rows + "]") + "]") +
                    "]");
