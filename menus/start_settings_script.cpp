@@ -5,6 +5,7 @@
 
 #include "common/difficulty.h"
 #include "match/game_flow_script.h"
+#include "menus/menu_button_actions.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
 #include "online/chat_handler.h"
@@ -54,6 +55,7 @@ void StartSettingsScript::describe(TypeBuilder<StartSettingsScript>& t) {
         .operation("StartGame", &S::StartGame)
         .operation("DisableMusic", &S::DisableMusic)
         .operation("SetDifficulty", &S::SetDifficulty)
+        .operation("Back", &S::Back)
         .routine("SwitchWindows", &S::SwitchWindows);
 }
 
@@ -166,8 +168,11 @@ void StartSettingsScript::ChangeToTeamChooser() {
     GameObject& self = gameObject();
     if (GameObject* difficulties = self.child(0))
         difficulties->setActive(false);
-    if (GameObject* chooser = self.child(1))
+    if (GameObject* chooser = self.child(1)) {
         chooser->setActive(true);
+        if (GameObject* back = chooser->findChild("Back"))
+            back->setActive(canGoBack());
+    }
 }
 
 void StartSettingsScript::SetAvailableTeams() {
@@ -193,6 +198,31 @@ void StartSettingsScript::SetDifficulty(float difficulty) {
     if (gameFlow)
         gameFlow->Difficulty(difficulty);
     ChangeToTeamChooser();
+}
+
+bool StartSettingsScript::canGoBack() const {
+    return !started_ && !(network && network->multiplayer);
+}
+
+void StartSettingsScript::Back() {
+    if (!canGoBack())
+        return;
+    GameObject& self = gameObject();
+    GameObject* difficulties = self.child(0);
+    GameObject* chooser = self.child(1);
+    if (chooser && chooser->activeSelf()) {
+        chooser->setActive(false);
+        if (difficulties)
+            difficulties->setActive(true);
+        return;
+    }
+    // Leaving goes the way the in-match menu's Main menu goes, which renews the session state.
+    Engine& e = engine();
+    GameObject* menuButton = e.find("/Main UI/ResourcePanel/SettingsButton");
+    if (auto* actions = componentOf<MenuButtonActions>(menuButton))
+        actions->MainMenu();
+    else
+        e.loadScene("StartScene");
 }
 
 void StartSettingsScript::StartGame() {
