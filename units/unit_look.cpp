@@ -79,7 +79,7 @@ Frame addBody(Parts& p, const UnitLook& look) {
         case LookBody::Champion:
             p.team(LookShape::Capsule, {1.8f, 2.6f, 1.4f}, {0, 0, 0});
             p.add(LookShape::Box, {2.5f, 0.55f, 1.3f}, {0, 2.3f, 0}, look.metal);
-            p.team(LookShape::Box, {1.3f, 2.0f, 0.12f}, {0, 1.1f, -0.76f});
+            p.team(LookShape::Box, {1.1f, 1.7f, 0.1f}, {0, 1.4f, -0.74f});
             f.head = {0, 3.2f, 0};
             f.headSize = 1.05f;
             f.handX = 1.2f;
@@ -152,8 +152,8 @@ void addHead(Parts& p, const UnitLook& look, const Frame& f) {
             p.add(LookShape::Cone, vec3(h * 1.35f), c - vec3(0, 0.38f * h, 0.05f * h), look.trim);
             break;
         case LookHead::Horns:
-            p.add(LookShape::Cone, {0.26f * h, 0.75f * h, 0.26f * h}, c + vec3(0.38f * h, 0.2f * h, 0),
-                  kIvory, {0, 0, -30});
+            p.add(LookShape::Cone, {0.26f * h, 0.75f * h, 0.26f * h},
+                  c + vec3(0.38f * h, 0.2f * h, 0), kIvory, {0, 0, -30});
             p.add(LookShape::Cone, {0.26f * h, 0.75f * h, 0.26f * h},
                   c + vec3(-0.38f * h, 0.2f * h, 0), kIvory, {0, 0, 30});
             break;

@@ -30,13 +30,13 @@ struct LookPart {
 
 // The body's outline, which tells the role at a glance.
 enum class LookBody {
-    Soldier,  // a fighter on foot: broad shoulders
-    Archer,   // slim, a quiver on the back
-    Caster,   // a long robe, wide at the hem
-    Engine,   // a wheeled war machine with its crew
-    Champion, // tall, broad, with a cape
-    Beast,    // on four legs, long in the body
-    Giant,    // a hulk with thick arms
+    Soldier,   // a fighter on foot: broad shoulders
+    Archer,    // slim, a quiver on the back
+    Caster,    // a long robe, wide at the hem
+    Engine,    // a wheeled war machine with its crew
+    Champion,  // tall, broad, with a cape
+    Beast,     // on four legs, long in the body
+    Giant,     // a hulk with thick arms
 };
 enum class LookWeapon { None, Sword, Spear, Axe, Bow, Staff, Hammer, Claws };
 enum class LookHead { Bare, Helmet, Hood, Horns, Crown, Antlers };
@@ -55,8 +55,8 @@ template <>
 struct EnumNames<LookWeapon> {
     static constexpr bool known = true;
     static constexpr std::pair<const char*, LookWeapon> names[] = {
-        {"None", LookWeapon::None},   {"Sword", LookWeapon::Sword},  {"Spear", LookWeapon::Spear},
-        {"Axe", LookWeapon::Axe},     {"Bow", LookWeapon::Bow},      {"Staff", LookWeapon::Staff},
+        {"None", LookWeapon::None},     {"Sword", LookWeapon::Sword}, {"Spear", LookWeapon::Spear},
+        {"Axe", LookWeapon::Axe},       {"Bow", LookWeapon::Bow},     {"Staff", LookWeapon::Staff},
         {"Hammer", LookWeapon::Hammer}, {"Claws", LookWeapon::Claws},
     };
 };

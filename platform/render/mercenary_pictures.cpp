@@ -34,7 +34,8 @@ void addMercenaryPictures(std::vector<NamedShape>& out) {
         float head = unite(circle(p, {56, 64}, 26), roundedBox(p, {88, 54}, {30, 12}, 10));
         float horns = unite(polygon(p, {{40, 82}, {52, 88}, {30, 116}}),
                             polygon(p, {{60, 88}, {72, 86}, {66, 118}}));
-        return cut(unite(head, horns), unite(circle(p, {62, 70}, 6), line(p, {80, 46}, {114, 46}, 2)));
+        return cut(unite(head, horns),
+                   unite(circle(p, {62, 70}, 6), line(p, {80, 46}, {114, 46}, 2)));
     }));
     out.push_back(portrait("merc/Wolf", [](V p) {
         float head = unite(circle(p, {64, 70}, 30), polygon(p, {{44, 58}, {84, 58}, {64, 8}}));
@@ -45,7 +46,8 @@ void addMercenaryPictures(std::vector<NamedShape>& out) {
         float head = roundedBox(p, {64, 60}, {26, 32}, 18);
         float ears = mirrored(p, [](V q) { return polygon(q, {{40, 74}, {42, 52}, {2, 86}}); });
         float nose = polygon(p, {{58, 60}, {70, 60}, {64, 36}});
-        return cut(unite(unite(head, ears), nose), unite(eyes(p, 70, 12, 6), line(p, {52, 36}, {76, 36}, 2)));
+        return cut(unite(unite(head, ears), nose),
+                   unite(eyes(p, 70, 12, 6), line(p, {52, 36}, {76, 36}, 2)));
     }));
     out.push_back(portrait("merc/Spider", [](V p) {
         float body = unite(circle(p, {64, 58}, 24), circle(p, {64, 90}, 14));
@@ -80,9 +82,7 @@ void addMercenaryPictures(std::vector<NamedShape>& out) {
     out.push_back(portrait("merc/Raider", [](V p) {
         float helm = std::max(circle(p, {64, 54}, 40), 54 - p.y);
         float face = roundedBox(p, {64, 40}, {32, 28}, 10);
-        float horns = mirrored(p, [](V q) {
-            return polygon(q, {{26, 70}, {36, 82}, {6, 118}});
-        });
+        float horns = mirrored(p, [](V q) { return polygon(q, {{26, 70}, {36, 82}, {6, 118}}); });
         float guard = roundedBox(p, {64, 52}, {5, 26}, 2);
         return unite(cut(unite(unite(helm, face), horns), eyes(p, 44, 16, 7)), guard);
     }));
@@ -91,8 +91,9 @@ void addMercenaryPictures(std::vector<NamedShape>& out) {
         float nose = roundedBox(p, {64, 56}, {8, 24}, 6);
         float tusks = mirrored(p, [](V q) { return polygon(q, {{40, 34}, {50, 30}, {36, 64}}); });
         float hair = polygon(p, {{40, 100}, {88, 100}, {64, 126}});
-        return unite(cut(std::min({head, hair}), unite(eyes(p, 78, 16, 7), line(p, {46, 30}, {82, 30}, 3))),
-                     unite(nose, tusks));
+        return unite(
+            cut(std::min({head, hair}), unite(eyes(p, 78, 16, 7), line(p, {46, 30}, {82, 30}, 3))),
+            unite(nose, tusks));
     }));
     out.push_back(portrait("merc/HillOgre", [](V p) {
         float head = roundedBox(p, {64, 58}, {46, 42}, 16);

@@ -45,12 +45,12 @@ NamedShape flatShape(const char* name, std::function<float(V)> d) {
 void addUnitIcons(std::vector<NamedShape>& out) {
     // ---- armour: from nothing worn to walls ----
     out.push_back(flatShape("armour/Unarmored", [](V p) {
-        float shirt = unite(roundedBox(p, {64, 86}, {52, 14}, 7), roundedBox(p, {64, 50}, {30, 44}, 6));
+        float shirt =
+            unite(roundedBox(p, {64, 86}, {52, 14}, 7), roundedBox(p, {64, 50}, {30, 44}, 6));
         return cut(shirt, circle(p, {64, 104}, 14));
     }));
-    out.push_back(flatShape("armour/Light", [](V p) {
-        return cut(circle(p, kC, 56), ring(p, kC, 36, 5));
-    }));
+    out.push_back(
+        flatShape("armour/Light", [](V p) { return cut(circle(p, kC, 56), ring(p, kC, 36, 5)); }));
     out.push_back(flatShape("armour/Medium", [s = kite(1.0f)](V p) {
         return cut(polygon(p, s), line(p, {64, 22}, {64, 104}, 4));
     }));
@@ -60,9 +60,9 @@ void addUnitIcons(std::vector<NamedShape>& out) {
     }));
     out.push_back(flatShape("armour/Fortified", [](V p) {
         float tower = roundedBox(p, {64, 48}, {40, 42}, 3);
-        float merlons = std::min({roundedBox(p, {32, 102}, {10, 14}, 2),
-                                  roundedBox(p, {64, 102}, {10, 14}, 2),
-                                  roundedBox(p, {96, 102}, {10, 14}, 2)});
+        float merlons =
+            std::min({roundedBox(p, {32, 102}, {10, 14}, 2), roundedBox(p, {64, 102}, {10, 14}, 2),
+                      roundedBox(p, {96, 102}, {10, 14}, 2)});
         float gate = unite(circle(p, {64, 32}, 14), roundedBox(p, {64, 16}, {14, 16}, 0));
         return cut(unite(tower, merlons), gate);
     }));
@@ -87,11 +87,10 @@ void addUnitIcons(std::vector<NamedShape>& out) {
                                    line(p, {42, 42}, {24, 50}, 4), line(p, {42, 42}, {50, 24}, 4)});
         return std::min({shaft, tip, feathers});
     }));
-    out.push_back(flatShape("damage/Magic",
-                            [a = star(kC, 60, 14, 4), b = star({104, 104}, 20, 6, 4)](V p) {
-                                return unite(starDistance(p, a, kC),
-                                             starDistance(p, b, {104, 104}));
-                            }));
+    out.push_back(
+        flatShape("damage/Magic", [a = star(kC, 60, 14, 4), b = star({104, 104}, 20, 6, 4)](V p) {
+            return unite(starDistance(p, a, kC), starDistance(p, b, {104, 104}));
+        }));
     out.push_back(flatShape("damage/Siege", [](V p) {
         float rock =
             polygon(p, {{40, 12}, {88, 10}, {116, 44}, {110, 90}, {70, 112}, {26, 98}, {10, 56}});
@@ -164,12 +163,10 @@ void addUnitIcons(std::vector<NamedShape>& out) {
         return unite(cross(p, {56, 56}, 40, 14), cross(p, {104, 104}, 16, 6));
     }));
     out.push_back(flatShape("ability/Heal", [](V p) { return cross(p, kC, 48, 16); }));
-    out.push_back(flatShape("ability/HealingAura", [](V p) {
-        return unite(cross(p, kC, 28, 10), ring(p, kC, 54, 5));
-    }));
-    out.push_back(flatShape("ability/Illusions", [](V p) {
-        return unite(figure(p, 46), std::abs(figure(p, 84)) - 4);
-    }));
+    out.push_back(flatShape("ability/HealingAura",
+                            [](V p) { return unite(cross(p, kC, 28, 10), ring(p, kC, 54, 5)); }));
+    out.push_back(flatShape("ability/Illusions",
+                            [](V p) { return unite(figure(p, 46), std::abs(figure(p, 84)) - 4); }));
     out.push_back(flatShape("ability/LeadershipAura", [](V p) {
         float base = roundedBox(p, {64, 30}, {50, 14}, 4);
         float spikes = std::min({polygon(p, {{14, 40}, {44, 40}, {20, 104}}),
@@ -199,8 +196,9 @@ void addUnitIcons(std::vector<NamedShape>& out) {
         return std::min({flame(p, {30, 30}), flame(p, {62, 64}), flame(p, {92, 28})});
     }));
     out.push_back(flatShape("ability/ShieldWall", [](V p) {
-        float wall = std::min({roundedBox(p, {30, 60}, {20, 42}, 6), roundedBox(p, {64, 64}, {20, 48}, 6),
-                               roundedBox(p, {98, 60}, {20, 42}, 6)});
+        float wall =
+            std::min({roundedBox(p, {30, 60}, {20, 42}, 6), roundedBox(p, {64, 64}, {20, 48}, 6),
+                      roundedBox(p, {98, 60}, {20, 42}, 6)});
         return cut(wall, unite(line(p, {47, 8}, {47, 120}, 3), line(p, {81, 8}, {81, 120}, 3)));
     }));
     out.push_back(flatShape("ability/Smite", [](V p) {
@@ -223,24 +221,27 @@ void addUnitIcons(std::vector<NamedShape>& out) {
     out.push_back(flatShape("ability/SplitShot", [](V p) {
         float shafts = std::min({line(p, {64, 12}, {64, 96}, 4), line(p, {64, 12}, {28, 88}, 4),
                                  line(p, {64, 12}, {100, 88}, 4)});
-        float heads = std::min({head(p, {64, 122}, {0, 1}, 28, 14),
-                                head(p, {22, 100}, {-36, 76}, 28, 14),
-                                head(p, {106, 100}, {36, 76}, 28, 14)});
+        float heads =
+            std::min({head(p, {64, 122}, {0, 1}, 28, 14), head(p, {22, 100}, {-36, 76}, 28, 14),
+                      head(p, {106, 100}, {36, 76}, 28, 14)});
         return unite(shafts, heads);
     }));
     out.push_back(flatShape("ability/Stomp", [](V p) {
-        float hoof = unite(roundedBox(p, {64, 58}, {22, 36}, 9), roundedBox(p, {64, 14}, {58, 5}, 2));
+        float hoof =
+            unite(roundedBox(p, {64, 58}, {22, 36}, 9), roundedBox(p, {64, 14}, {58, 5}, 2));
         float waves = std::max({ring(p, {64, 14}, 46, 4), 18 - p.y, 34 - std::abs(p.x - 64)});
         return unite(hoof, waves);
     }));
-    out.push_back(flatShape("ability/Stun", [a = star({28, 96}, 16, 7, 5), b = star({64, 112}, 16, 7, 5),
-                                              c = star({100, 96}, 16, 7, 5)](V p) {
-        return std::min({circle(p, {64, 40}, 30), starDistance(p, a, {28, 96}),
-                         starDistance(p, b, {64, 112}), starDistance(p, c, {100, 96})});
-    }));
+    out.push_back(
+        flatShape("ability/Stun", [a = star({28, 96}, 16, 7, 5), b = star({64, 112}, 16, 7, 5),
+                                   c = star({100, 96}, 16, 7, 5)](V p) {
+            return std::min({circle(p, {64, 40}, 30), starDistance(p, a, {28, 96}),
+                             starDistance(p, b, {64, 112}), starDistance(p, c, {100, 96})});
+        }));
     out.push_back(flatShape("ability/Summon", [](V p) {
         return std::min({roundedBox(p, {64, 42}, {28, 22}, 20), circle(p, {32, 78}, 12),
-                         circle(p, {53, 96}, 12), circle(p, {75, 96}, 12), circle(p, {96, 78}, 12)});
+                         circle(p, {53, 96}, 12), circle(p, {75, 96}, 12),
+                         circle(p, {96, 78}, 12)});
     }));
     out.push_back(flatShape("ability/SuperiorHealingAura", [](V p) {
         return std::min({cross(p, kC, 22, 8), ring(p, kC, 42, 4), ring(p, kC, 58, 4)});

@@ -29,7 +29,8 @@ using TutorialLayoutTest = TutorialTest;
 
 TEST_F(TutorialLayoutTest, EveryStepsMessageFitsItsTextBox) {
     std::string error;
-    std::unique_ptr<UiAtlas> font = UiAtlas::build(kInterfaceFontPath, kInterfaceBoldFontPath, error);
+    std::unique_ptr<UiAtlas> font =
+        UiAtlas::build(kInterfaceFontPath, kInterfaceBoldFontPath, error);
     ASSERT_NE(font, nullptr) << error;
     openTutorial();
     GameObject& textObject = object("/Main UI/Tutorial/TutorialDialogue/Text");
@@ -42,8 +43,8 @@ TEST_F(TutorialLayoutTest, EveryStepsMessageFitsItsTextBox) {
     for (const Ref<Tutorial>& step : manager().tutorials) {
         if (!step || step->explanation.empty())
             continue;
-        layoutText(*font, step->explanation, static_cast<float>(text.fontSize), box,
-                   text.alignment, layout);
+        layoutText(*font, step->explanation, static_cast<float>(text.fontSize), box, text.alignment,
+                   layout);
         EXPECT_TRUE(inside(layout.bounds, dialogue))
             << step->gameObject().name() << ": " << describe(layout.bounds) << " outside "
             << describe(dialogue);

@@ -47,8 +47,8 @@ std::unique_ptr<UnitLook> look(LookBody body, int tier, bool upgraded = false) {
     return l;
 }
 
-const LookBody kBodies[] = {LookBody::Soldier,  LookBody::Archer, LookBody::Caster,
-                            LookBody::Engine,   LookBody::Champion, LookBody::Beast,
+const LookBody kBodies[] = {LookBody::Soldier, LookBody::Archer,   LookBody::Caster,
+                            LookBody::Engine,  LookBody::Champion, LookBody::Beast,
                             LookBody::Giant};
 
 TEST(UnitLook, EachTierStandsTallerAndAnUpgradeTallerThanItsBase) {
@@ -108,16 +108,18 @@ TEST(UnitLook, WeaponsHeadgearAndShieldAddTheirOwnParts) {
     const auto shielded = look(LookBody::Soldier, 1);
     shielded->shield = true;
     EXPECT_EQ(shielded->parts().size(), bare + 2);
-    for (LookHead h : {LookHead::Helmet, LookHead::Hood, LookHead::Horns, LookHead::Crown,
-                       LookHead::Antlers}) {
+    for (LookHead h :
+         {LookHead::Helmet, LookHead::Hood, LookHead::Horns, LookHead::Crown, LookHead::Antlers}) {
         const auto dressed = look(LookBody::Soldier, 1);
         dressed->head = h;
         EXPECT_GT(dressed->parts().size(), bare) << static_cast<int>(h);
     }
     // The body takes the team's colour; the rest keeps its own.
     const auto parts = plain->parts();
-    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const LookPart& p) { return p.teamColor; }));
-    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const LookPart& p) { return !p.teamColor; }));
+    EXPECT_TRUE(
+        std::any_of(parts.begin(), parts.end(), [](const LookPart& p) { return p.teamColor; }));
+    EXPECT_TRUE(
+        std::any_of(parts.begin(), parts.end(), [](const LookPart& p) { return !p.teamColor; }));
 }
 
 class ShippedLookTest : public ::testing::Test {

@@ -97,10 +97,10 @@ TEST_F(UnitPicturesTest, TheOldPlaceholdersAreNotTheTypeIcons) {
 }
 
 // Components every unit body carries; anything else on a unit template is an ability.
-const std::set<std::string> kBody = {"Image",        "BaseBehaviour", "UpgradesScript",
-                                     "CapsuleCollider", "NavAgent",   "NavObstacle",
-                                     "Animator",     "MeshShape",     "RandomChooserScript",
-                                     "SendSpecs",    "UnitLook"};
+const std::set<std::string> kBody = {"Image",           "BaseBehaviour", "UpgradesScript",
+                                     "CapsuleCollider", "NavAgent",      "NavObstacle",
+                                     "Animator",        "MeshShape",     "RandomChooserScript",
+                                     "SendSpecs",       "UnitLook"};
 
 TEST(UnitPictures, EveryAbilityOfAShippedUnitIsAKindWithAPicture) {
     const std::set<std::string_view> kinds(abilityKinds().begin(), abilityKinds().end());
