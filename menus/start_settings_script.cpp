@@ -66,6 +66,13 @@ void setInteractable(const Ref<Button>& button, bool interactable) {
         button->interactable = interactable;
 }
 
+// The lock a team button of the in-match team page carries, with its hint, shown while the
+// team is locked.
+void showLock(const Ref<Button>& button, bool locked) {
+    if (GameObject* lock = button ? button->gameObject().findChild("Lock") : nullptr)
+        lock->setActive(locked);
+}
+
 const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kYellow{1.0f, 0.92f, 0.016f, 1.0f};
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
@@ -144,6 +151,8 @@ void StartSettingsScript::InitiateGame() {
         setInteractable(*team.singlePlayerMenu, false);
         setInteractable(*team.onlineMenu, false);
         show(*team.lock, true);
+        showLock(*team.singlePlayerMenu, true);
+        showLock(*team.onlineMenu, true);
         if (refusalsAdded_)
             continue;
         const std::string why =
@@ -187,6 +196,8 @@ void StartSettingsScript::SetAvailableTeams() {
         setInteractable(*team.singlePlayerMenu, true);
         setInteractable(*team.onlineMenu, true);
         show(*team.lock, false);
+        showLock(*team.singlePlayerMenu, false);
+        showLock(*team.onlineMenu, false);
     }
 }
 

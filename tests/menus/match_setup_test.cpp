@@ -138,6 +138,11 @@ TEST_F(MatchSetupTest, OnlyTeamsWhoseOwnedKeyHoldsOneAreUnlocked) {
                           .interactable,
                       unlocked)
                 << "the in-match team page follows the same locks";
+            EXPECT_EQ(object(std::string("/Main UI/InGameMenu/TeamSelectMenu/") + teams[i].inMatch +
+                             "/Lock")
+                          .activeSelf(),
+                      !unlocked)
+                << "with its lock and hint";
         }
         // A locked team cannot be tapped into a match.
         const size_t locked = static_cast<size_t>(
