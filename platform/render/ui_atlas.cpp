@@ -28,10 +28,12 @@ using icons::starDistance;
 
 namespace {
 
-constexpr int kAtlasWidth = 1024;
-constexpr int kFontRows = 1024;  // the glyphs' part of the atlas
-constexpr int kIconSize = 128;   // each icon's cell
-constexpr int kIconRows = 10;
+// Wide rather than tall: with the icon rows the atlas is 2048 x 1152, no side past the 2048
+// texels every WebGL 2 page may use.
+constexpr int kAtlasWidth = 2048;
+constexpr int kFontRows = 512;  // the glyphs' part of the atlas
+constexpr int kIconSize = 128;  // each icon's cell
+constexpr int kIconRows = 5;
 constexpr int kPadding = 6;  // keeps neighbours apart in the smaller mip levels
 
 // A font file's bytes, read whole (stb_truetype reads the glyphs from them while packing).
