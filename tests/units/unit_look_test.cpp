@@ -185,8 +185,8 @@ TEST(UnitLookContent, EveryShippedLegionUnitWithAMeshHasALookOfItsTier) {
                 if (c.value("type", "") == "UnitLook")
                     lookOf = &c;
             }
-            // Summoned helpers of common.json keep their own shapes.
-            if (!mesh || entry.path().filename() == "common.json")
+            // The summoned hawk keeps a bird's shape of its own: no body of the looks flies.
+            if (!mesh || t.value("name", "") == "Grove Hawk")
                 continue;
             ++seen;
             ASSERT_NE(lookOf, nullptr) << t.value("name", "");
