@@ -75,9 +75,10 @@ void addUnitIcons(std::vector<NamedShape>& out) {
 
     // ---- damage: what strikes ----
     out.push_back(flatShape("damage/Normal", [](V p) {
-        float blade = polygon(p, {{56, 40}, {72, 40}, {72, 108}, {64, 122}, {56, 108}});
-        float guard = roundedBox(p, {64, 36}, {30, 6}, 3);
-        float grip = roundedBox(p, {64, 18}, {7, 16}, 3);
+        // A broadsword held across, so it is not taken for the panel's upright melee sword.
+        float blade = unite(line(p, {42, 42}, {104, 104}, 9), head(p, {120, 120}, {1, 1}, 22, 9));
+        float guard = line(p, {24, 58}, {58, 24}, 6);
+        float grip = unite(line(p, {16, 16}, {40, 40}, 5), circle(p, {12, 12}, 8));
         return std::min({blade, guard, grip});
     }));
     out.push_back(flatShape("damage/Piercing", [](V p) {
@@ -92,9 +93,13 @@ void addUnitIcons(std::vector<NamedShape>& out) {
             return unite(starDistance(p, a, kC), starDistance(p, b, {104, 104}));
         }));
     out.push_back(flatShape("damage/Siege", [](V p) {
+        // A hurled boulder with the streaks of its flight behind it.
         float rock =
-            polygon(p, {{40, 12}, {88, 10}, {116, 44}, {110, 90}, {70, 112}, {26, 98}, {10, 56}});
-        return cut(rock, unite(line(p, {10, 70}, {46, 58}, 3), line(p, {46, 58}, {60, 30}, 3)));
+            polygon(p, {{62, 46}, {96, 40}, {120, 66}, {114, 104}, {82, 122}, {50, 108}, {42, 74}});
+        float crack = unite(line(p, {60, 92}, {80, 80}, 3), line(p, {80, 80}, {84, 56}, 3));
+        float streaks = std::min({line(p, {8, 44}, {34, 58}, 5), line(p, {14, 16}, {44, 42}, 5),
+                                  line(p, {44, 8}, {58, 34}, 5)});
+        return unite(cut(rock, crack), streaks);
     }));
     out.push_back(flatShape("damage/Chaos", [s = star(kC, 62, 30, 7)](V p) {
         return cut(starDistance(p, s, kC), circle(p, {70, 58}, 16));

@@ -61,6 +61,9 @@ UiAtlas* UnitPicturesTest::atlas_ = nullptr;
 
 TEST_F(UnitPicturesTest, EveryTypeAndKindHasAnIconAndNoTwoLookAlike) {
     std::vector<std::string> all = names();
+    // The panel's melee and ranged marks sit beside the damage type's icon: none may match.
+    all.push_back("sword");
+    all.push_back("arrow");
     // The send list's portraits are told apart from each other and from the type icons.
     for (const char* merc : {"Gnoll", "Kobold", "Wolf", "Goblin", "Spider", "Bandit", "Harpy",
                              "Skeleton", "Raider", "Troll", "HillOgre", "Juggernaut"})
