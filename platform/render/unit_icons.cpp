@@ -107,6 +107,12 @@ void addUnitIcons(std::vector<NamedShape>& out) {
 
     // ---- abilities ----
     out.push_back(flatShape("ability/None", [](V p) { return ring(p, kC, 42, 7); }));
+    out.push_back(flatShape("ability/Quest", [](V p) {
+        // A question mark: the King's spell is still to be chosen.
+        float hook = std::max(ring(p, {64, 84}, 26, 9), std::min(74 - p.y, 64 - p.x + 30));
+        float stem = unite(line(p, {88, 78}, {64, 56}, 9), line(p, {64, 56}, {64, 42}, 9));
+        return std::min({hook, stem, circle(p, {64, 16}, 10)});
+    }));
     out.push_back(flatShape("ability/AttackspeedAura", [](V p) {
         float drum = cut(roundedBox(p, {64, 50}, {42, 28}, 8), line(p, {18, 50}, {110, 50}, 3));
         float sticks = unite(line(p, {28, 114}, {54, 82}, 5), line(p, {100, 114}, {74, 82}, 5));

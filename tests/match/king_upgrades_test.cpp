@@ -118,6 +118,7 @@ TEST_F(KingUpgradesTest, WithoutFiftyOreNoUpgradeIsSoldAndTheOreNeverGoesBelowZe
 TEST_F(KingUpgradesTest, TheQuestionMarkShowsFromOneHundredFiftyOreUntilASpellIsBought) {
     openShop();
     EXPECT_EQ(king().abilityName, "Quest");
+    EXPECT_EQ(king().abilityImage.name, "ability/Quest");
     EXPECT_EQ(king().abilityTooltip,
               "You may buy one ability for your king, costs 150 Ores and cannot be undone");
     for (const auto& [ore, shown] :

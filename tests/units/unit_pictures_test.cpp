@@ -62,6 +62,7 @@ UiAtlas* UnitPicturesTest::atlas_ = nullptr;
 TEST_F(UnitPicturesTest, EveryTypeAndKindHasAnIconAndNoTwoLookAlike) {
     std::vector<std::string> all = names();
     // The panel's melee and ranged marks sit beside the damage type's icon: none may match.
+    all.push_back("ability/Quest");
     all.push_back("sword");
     all.push_back("arrow");
     // The send list's portraits are told apart from each other and from the type icons.
