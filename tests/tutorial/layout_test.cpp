@@ -1,5 +1,6 @@
 // The tutorial's signs as laid out on the canvas: no arrow on the tip sign or the dialogue, the
-// dialogue's buttons inside it and off the lane, and the King's cards clear of the unit panel.
+// dialogue's buttons inside it and off the lane, and the King's cards clear of the unit panel
+// and the end window.
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,15 +68,19 @@ TEST_F(TutorialLayoutTest, TheStepsButtonsSitInTheDialogueBesideHide) {
     }
 }
 
-TEST_F(TutorialLayoutTest, TheKingsCardsLeaveTheUnitPanelClear) {
+// The match's own templates, which the tutorial shares: the King's cards stay clear of the unit
+// panel and of the end window, which the King's screen shows when the King falls.
+TEST_F(TutorialLayoutTest, TheKingsCardsLeaveTheUnitPanelAndTheEndWindowClear) {
     openTutorial();
-    const ScreenRect panel = screenRectOf(object("/Main UI/InfoPanel"));
-    for (const char* row : {"UpgradeButtons", "SpellButtons"}) {
-        GameObject& cards = object(std::string("/Main UI/KingUpgradeBtns/KingOverlay/") + row);
-        for (int i = 0; i < cards.childCount(); ++i) {
-            const ScreenRect r = screenRectOf(*cards.child(i));
-            EXPECT_FALSE(overlap(r, panel))
-                << cards.child(i)->name() << " " << describe(r) << " on " << describe(panel);
+    for (const char* beside : {"/Main UI/InfoPanel", "/Main UI/GameOverSinglePlayer"}) {
+        const ScreenRect other = screenRectOf(object(beside));
+        for (const char* row : {"UpgradeButtons", "SpellButtons"}) {
+            GameObject& cards = object(std::string("/Main UI/KingUpgradeBtns/KingOverlay/") + row);
+            for (int i = 0; i < cards.childCount(); ++i) {
+                const ScreenRect r = screenRectOf(*cards.child(i));
+                EXPECT_FALSE(overlap(r, other)) << cards.child(i)->name() << " " << describe(r)
+                                                << " on " << beside << " " << describe(other);
+            }
         }
     }
 }
