@@ -21,6 +21,7 @@
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
 #include "units/base_behaviour.h"
+#include "units/unit_pictures.h"
 
 namespace kw {
 
@@ -156,6 +157,15 @@ bool contains(const GameObject* object, glm::vec2 at) {
 }
 
 }  // namespace
+
+Picture ClickHandler::abilityPicture(const BaseBehaviour& unit) const {
+    // A picture the unit names wins (the King's bought spell); then its ability's kind.
+    if (!unit.abilityImage.empty())
+        return unit.abilityImage;
+    if (std::string kind = abilityPictureOf(unit.gameObject()); !kind.empty())
+        return Picture{std::move(kind)};
+    return noAbilityImage;
+}
 
 std::string ClickHandler::attackSpeedLabel(float attackSpeed, float multiplier) {
     // The 0.01 keeps a value such as 1.15, stored as 1.1499..., from showing as 1.14.
@@ -431,7 +441,7 @@ Routine ClickHandler::UpdateStats() {
         setPicture(unitImage, own);
     setText(abilityText, shown->abilityTooltip);
     setText(abilityTextTitle, shown->abilityName.empty() ? "No Ability" : shown->abilityName);
-    setPicture(abilityImage, shown->abilityImage.empty() ? noAbilityImage : shown->abilityImage);
+    setPicture(abilityImage, abilityPicture(*shown));
 
     while (statsUpdate) {
         const BaseBehaviour* unit = clickedTarget.get();

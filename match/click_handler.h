@@ -148,6 +148,8 @@ private:
     void displayTypeTooltip(bool armour);
     GameObject* typeEntry(const std::string& name) const;
     Picture armourPicture(ArmorType type) const;
+    // The unit's own ability picture, else its ability kind's, else noAbilityImage.
+    Picture abilityPicture(const BaseBehaviour& unit) const;
     Picture damagePicture(DamageType type) const;
     void setPanelMode(bool shown);
 

@@ -54,6 +54,9 @@ void KingUpgrades::describe(TypeBuilder<KingUpgrades>& t) {
 
 namespace {
 
+// The King's ability row while a spell may still be bought.
+constexpr const char* kQuestPicture = "ability/Quest";
+
 Text* childText(const Ref<Button>& button, std::string_view name) {
     return button ? componentOf<Text>(button->gameObject().findChild(name)) : nullptr;
 }
@@ -116,6 +119,9 @@ void KingUpgrades::start() {
         kingstats->abilityTooltip =
             "You may buy one ability for your king, costs 150 Ores and cannot be undone";
         kingstats->abilityName = "Quest";
+        // A question mark until a spell is bought, whose picture then takes its place.
+        if (kingstats->abilityImage.empty())
+            kingstats->abilityImage = Picture{kQuestPicture};
     }
 }
 

@@ -43,6 +43,24 @@ const Picture* pictureOf(const GameObject* mercenary) {
     return image ? &image->sprite : nullptr;
 }
 
+// The name a card shows under its portrait: the mercenary's own, without the word every hired
+// one shares.
+std::string cardName(const GameObject* mercenary) {
+    if (!mercenary)
+        return {};
+    std::string_view name = mercenary->name();
+    constexpr std::string_view kHired = "Hired ";
+    if (name.substr(0, kHired.size()) == kHired)
+        name.remove_prefix(kHired.size());
+    return std::string(name);
+}
+
+Text* nameOfHolder(GameObject* group, int position) {
+    GameObject* holder = group ? group->findChild(fmt::format("{}", position)) : nullptr;
+    GameObject* label = holder ? holder->findChild("Name") : nullptr;
+    return label ? label->getComponent<Text>() : nullptr;
+}
+
 bool isEmptyCard(const Picture* picture) {
     return picture && picture->name == "EmptySprite";
 }
@@ -110,8 +128,10 @@ void SendList::InitImages() {
     GameObject* cards = panel ? panel->child(1) : nullptr;
     images.clear();
     backgroundImages.clear();
+    names.clear();
     for (int i = 0; i < kKinds; ++i) {
         images.push_back(imageOfHolder(cards, i));
+        names.push_back(nameOfHolder(cards, i));
         backgroundImages.push_back(imageOfHolder(silhouettes, i));
     }
 }
@@ -129,6 +149,8 @@ void SendList::UpdateSendImages(const std::vector<Ref<GameObject>>& list) {
             silhouette->sprite = picture ? *picture : Picture{};
             silhouette->color = empty ? transparent : kBlack;
         }
+        if (Text* name = i < names.size() ? names[i].get() : nullptr)
+            name->text = empty ? std::string() : cardName(list[i].get());
     }
 }
 

@@ -11,6 +11,7 @@
 namespace kw {
 
 class Image;
+class Text;
 class ResourceHandler;
 
 // On the object tagged "sendOverlay". Its first child is the mercenary panel: group 0 holds
@@ -30,6 +31,7 @@ public:
     std::vector<Ref<GameObject>> toSend;
     std::vector<Ref<Image>> images;
     std::vector<Ref<Image>> backgroundImages;
+    std::vector<Ref<Text>> names;  // the cards' names under their portraits
     glm::vec4 transparent{0.0f, 0.0f, 0.0f, 0.0f};
     Ref<ResourceHandler> resourceHandler;
     // Online: how many of each kind the player bought for the opponent's next wave.

@@ -5,6 +5,7 @@
 
 #include "common/difficulty.h"
 #include "match/resource_handler.h"
+#include "menus/start_settings_script.h"
 #include "menus/text_animation.h"
 #include "menus/window_helpers.h"
 #include "online/data_gatherer.h"
@@ -297,6 +298,11 @@ void MenuButtonActions::Return() {
     } else if (shown(TeamSelectMenu) && shown(InGameMenu)) {
         show(TeamSelectMenu, false);
         show(InGameMainMenu, true);
+    } else if (auto* setup = componentOf<StartSettingsScript>(startGameMenu.get())) {
+        // While setup is up the menus opened over it stay (Continue closes them); without
+        // them, the key is setup's own way back.
+        if (!shown(InGameMenu) && !shown(multiplayerInGameMenu))
+            setup->Back();
     } else if (!startGameMenu && !shown(gameOverScreenSingleP) && !shown(gameOverScreenMultiP)) {
         DisableAllMenus();
     }

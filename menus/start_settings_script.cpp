@@ -5,6 +5,7 @@
 
 #include "common/difficulty.h"
 #include "match/game_flow_script.h"
+#include "menus/menu_button_actions.h"
 #include "menus/text_animation.h"
 #include "menus/transition_handler.h"
 #include "menus/window_helpers.h"
@@ -55,10 +56,18 @@ void StartSettingsScript::describe(TypeBuilder<StartSettingsScript>& t) {
         .operation("StartGame", &S::StartGame)
         .operation("DisableMusic", &S::DisableMusic)
         .operation("SetDifficulty", &S::SetDifficulty)
+        .operation("Back", &S::Back)
         .routine("SwitchWindows", &S::SwitchWindows);
 }
 
 namespace {
+
+// The lock a team button of the in-match team page carries, with its hint, shown while the
+// team is locked.
+void showLock(const Ref<Button>& button, bool locked) {
+    if (GameObject* lock = button ? button->gameObject().findChild("Lock") : nullptr)
+        lock->setActive(locked);
+}
 
 const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kYellow{1.0f, 0.92f, 0.016f, 1.0f};
@@ -140,6 +149,8 @@ void StartSettingsScript::InitiateGame() {
         setInteractable(*team.singlePlayerMenu, false);
         setInteractable(*team.onlineMenu, false);
         show(*team.lock, true);
+        showLock(*team.singlePlayerMenu, true);
+        showLock(*team.onlineMenu, true);
         if (refusalsAdded_)
             continue;
         const std::string why =
@@ -164,8 +175,11 @@ void StartSettingsScript::ChangeToTeamChooser() {
     GameObject& self = gameObject();
     if (GameObject* difficulties = self.child(0))
         difficulties->setActive(false);
-    if (GameObject* chooser = self.child(1))
+    if (GameObject* chooser = self.child(1)) {
         chooser->setActive(true);
+        if (GameObject* back = chooser->findChild("Back"))
+            back->setActive(canGoBack());
+    }
 }
 
 void StartSettingsScript::SetAvailableTeams() {
@@ -180,6 +194,8 @@ void StartSettingsScript::SetAvailableTeams() {
         setInteractable(*team.singlePlayerMenu, true);
         setInteractable(*team.onlineMenu, true);
         show(*team.lock, false);
+        showLock(*team.singlePlayerMenu, false);
+        showLock(*team.onlineMenu, false);
     }
 }
 
@@ -191,6 +207,31 @@ void StartSettingsScript::SetDifficulty(float difficulty) {
     if (gameFlow)
         gameFlow->Difficulty(difficulty);
     ChangeToTeamChooser();
+}
+
+bool StartSettingsScript::canGoBack() const {
+    return !started_ && !(network && network->multiplayer);
+}
+
+void StartSettingsScript::Back() {
+    if (!canGoBack())
+        return;
+    GameObject& self = gameObject();
+    GameObject* difficulties = self.child(0);
+    GameObject* chooser = self.child(1);
+    if (chooser && chooser->activeSelf()) {
+        chooser->setActive(false);
+        if (difficulties)
+            difficulties->setActive(true);
+        return;
+    }
+    // Leaving goes the way the in-match menu's Main menu goes, which renews the session state.
+    Engine& e = engine();
+    GameObject* menuButton = e.find("/Main UI/ResourcePanel/SettingsButton");
+    if (auto* actions = componentOf<MenuButtonActions>(menuButton))
+        actions->MainMenu();
+    else
+        e.loadScene("StartScene");
 }
 
 void StartSettingsScript::StartGame() {

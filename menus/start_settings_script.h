@@ -64,6 +64,12 @@ public:
     void DisableMusic();
     // The difficulty buttons: the match's difficulty (1, 1.2 or 1.4), then the team chooser.
     void SetDifficulty(float difficulty);
+    // The Back buttons and the back key of setup: the team chooser goes back to the difficulty
+    // chooser, the difficulty chooser to the main menu. Online the match is already found and
+    // its team chooser has no way back here: the in-match menu's Surrender leaves it.
+    void Back();
+    // Whether Back would do anything: single-player setup, before the match starts.
+    bool canGoBack() const;
 
 private:
     struct Team {

@@ -377,7 +377,8 @@ void UI::lookUpObjects() {
 }
 
 void UI::update() {
-    if (engine().input().backPressed() && !shown(loginMenu))
+    // The login window is the first one: the back key only closes a message over it.
+    if (engine().input().backPressed() && (shown(failWindow) || !shown(loginMenu)))
         Return();
 }
 
@@ -577,7 +578,7 @@ void UI::ActivateCreditsWindow() {
          {&helpWindow, &buttons, &settings, &storeWindow, &multiplayerMenu, &findingMatchWindow,
           &leaderboardMenu, &difficultyWindow, &challengeDifficultyPanel, &friendsWindow,
           &dataPolicyWindow, &contactWindow, &playGameWindow, &teamInspector, &teamMenu,
-          &findChallengerWindow})
+          &findChallengerWindow, &offlineHighscores, &findFriendsWindow})
         show(*w, false);
     show(returnButton, true);
     show(credits, true);
@@ -634,8 +635,22 @@ void UI::resetInspectorList() {
 }
 
 void UI::Return() {
-    // The first rule that holds is applied, and only that one.
-    if (shown(createAccount)) {
+    // The first rule that holds is applied, and only that one. A message or a question over a
+    // window closes before the window under it.
+    GameObject* removeQuestion =
+        friendsWindow ? findBelow(*friendsWindow, "RemoveFriendConfirm") : nullptr;
+    if (shown(failWindow)) {
+        show(failWindow, false);
+    } else if (shown(findingMatchWindow)) {
+        CancelSearch();
+    } else if (removeQuestion && removeQuestion->activeSelf()) {
+        removeQuestion->setActive(false);
+    } else if (shown(challengeDifficultyPanel) &&
+               (shown(friendsWindow) || shown(multiplayerMenu))) {
+        show(challengeDifficultyPanel, false);
+    } else if (shown(findChallengerWindow)) {
+        show(findChallengerWindow, false);
+    } else if (shown(createAccount)) {
         for (const Ref<GameObject>* w :
              {&createAccount, &buttons, &leaderboardMenu, &settings, &returnButton, &credits})
             show(*w, false);
@@ -699,8 +714,9 @@ void UI::Return() {
             show(*w, false);
         show(creditsButton, true);
         show(storeButton, true);
-        for (const Ref<GameObject>* w :
-             {&loginMenu, &multiplayerMenu, &offlineHighscores, &challengeDifficultyPanel})
+        // The store's first page too: the main menu would show under it.
+        for (const Ref<GameObject>* w : {&loginMenu, &multiplayerMenu, &offlineHighscores,
+                                         &challengeDifficultyPanel, &storeWindow})
             show(*w, false);
     }
 }

@@ -24,6 +24,7 @@
 #include "units/thorns.h"
 #include "units/tooltips.h"
 #include "units/unit_filler_script.h"
+#include "units/unit_look.h"
 
 namespace kw {
 
@@ -35,6 +36,7 @@ void registerUnitComponents(TypeRegistry& types) {
     types.add<BountyTextScript>("BountyTextScript");
     types.add<SelfDestruct>("SelfDestruct");
     types.add<Billboard>("Billboard");
+    types.add<UnitLook>("UnitLook");
     // Attack modifiers and defensive and death passives.
     types.add<Splash>("Splash");
     types.add<SplitShot>("SplitShot");

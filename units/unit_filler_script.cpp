@@ -11,6 +11,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "units/base_behaviour.h"
+#include "units/unit_pictures.h"
 
 namespace kw {
 
@@ -166,7 +167,11 @@ void UnitFillerScript::AddUnit(Ref<GameObject> unitRef, int number, float upgrad
     setText(entry, "UnitName", unit->name());
     setPicture(entry, "DMGImage", stats->attackRange > kShowcaseRangedAbove ? rangeImg : meleeImg);
     if (!stats->abilityName.empty()) {
-        setPicture(entry, "AbilityImage", stats->abilityImage);
+        std::string kind = abilityPictureOf(*unit);
+        setPicture(entry, "AbilityImage",
+                   !stats->abilityImage.empty() ? stats->abilityImage
+                   : !kind.empty()              ? Picture{std::move(kind)}
+                                                : noAbilityImage);
         setText(entry, "Ability", stats->abilityName);
     }
     std::string tierText;

@@ -11,70 +11,30 @@
 
 #include <stb_truetype.h>
 
+#include "platform/render/icon_shapes.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
 namespace kw {
 
+using icons::circle;
+using icons::polygon;
+using icons::roundedBox;
+using icons::segment;
+using icons::Shape;
+using icons::star;
+using icons::starDistance;
+
 namespace {
 
-constexpr int kAtlasWidth = 1024;
-constexpr int kFontRows = 1024;  // the glyphs' part of the atlas
-constexpr int kIconSize = 128;   // each icon's cell
-constexpr int kIconRows = 3;
+// Wide rather than tall: with the icon rows the atlas is 2048 x 1152, no side past the 2048
+// texels every WebGL 2 page may use.
+constexpr int kAtlasWidth = 2048;
+constexpr int kFontRows = 512;  // the glyphs' part of the atlas
+constexpr int kIconSize = 128;  // each icon's cell
+constexpr int kIconRows = 5;
 constexpr int kPadding = 6;  // keeps neighbours apart in the smaller mip levels
-
-// One shape: signed distance (negative inside, in cell pixels) and the grey it is drawn in
-// (the Image colour tints it).
-struct Shape {
-    std::function<float(glm::vec2)> distance;
-    std::function<float(glm::vec2)> shade;
-};
-
-float circle(glm::vec2 p, glm::vec2 c, float r) {
-    return glm::length(p - c) - r;
-}
-float roundedBox(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
-    glm::vec2 q = glm::abs(p - c) - half + glm::vec2(r);
-    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-// Distance to a convex polygon, its corners listed in either turning order (y up).
-float polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
-    float d = 1e9f;
-    bool leftOfAll = true, rightOfAll = true;  // inside lies on one side of every edge
-    for (size_t i = 0; i < v.size(); ++i) {
-        glm::vec2 a = v[i], b = v[(i + 1) % v.size()];
-        glm::vec2 e = b - a, w = p - a;
-        float t = std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-        d = std::min(d, glm::length(w - e * t));
-        const float side = e.x * w.y - e.y * w.x;
-        leftOfAll = leftOfAll && side >= 0;
-        rightOfAll = rightOfAll && side <= 0;
-    }
-    return leftOfAll || rightOfAll ? -d : d;
-}
-std::vector<glm::vec2> star(glm::vec2 c, float outer, float inner, int points) {
-    std::vector<glm::vec2> v;
-    for (int i = 0; i < points * 2; ++i) {
-        float a = glm::half_pi<float>() + glm::pi<float>() * i / points;
-        float r = i % 2 ? inner : outer;
-        v.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
-    }
-    return v;
-}
-// Distance to the segment a-b.
-float segment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-    glm::vec2 e = b - a;
-    float t = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.0f, 1.0f);
-    return glm::length(p - a - e * t);
-}
-// A star is not convex: inside when inside any of its triangles from the centre.
-float starDistance(glm::vec2 p, const std::vector<glm::vec2>& v, glm::vec2 c) {
-    float best = 1e9f;
-    for (size_t i = 0; i < v.size(); ++i)
-        best = std::min(best, polygon(p, {c, v[i], v[(i + 1) % v.size()]}));
-    return best;
-}
 
 // A font file's bytes, read whole (stb_truetype reads the glyphs from them while packing).
 bool readFont(const std::filesystem::path& file, std::vector<unsigned char>& ttf,
@@ -363,6 +323,12 @@ void UiAtlas::drawIcons(int top) {
           [c](glm::vec2 p) { return circle(p, c + glm::vec2(0, 12), 30) < 0 ? 1.0f : 0.78f; }},
          false,
          0});
+
+    std::vector<icons::NamedShape> more;
+    icons::addUnitIcons(more);
+    icons::addMercenaryPictures(more);
+    for (icons::NamedShape& m : more)
+        entries.push_back({m.name, std::move(m.shape), false, 0});
 
     const int perRow = width_ / kIconSize;
     // The icon rows are part of the atlas's height: an icon past them would draw outside it.

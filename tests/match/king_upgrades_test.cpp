@@ -118,6 +118,7 @@ TEST_F(KingUpgradesTest, WithoutFiftyOreNoUpgradeIsSoldAndTheOreNeverGoesBelowZe
 TEST_F(KingUpgradesTest, TheQuestionMarkShowsFromOneHundredFiftyOreUntilASpellIsBought) {
     openShop();
     EXPECT_EQ(king().abilityName, "Quest");
+    EXPECT_EQ(king().abilityImage.name, "ability/Quest");
     EXPECT_EQ(king().abilityTooltip,
               "You may buy one ability for your king, costs 150 Ores and cannot be undone");
     for (const auto& [ore, shown] :
@@ -177,28 +178,28 @@ const Spell kKingSpells[] = {
      "Thorns",
      "Thorns",
      "Returns 5 + 2% damage to attackers",
-     "shield",
+     "ability/Thorns",
      {{"returnValue", 5}, {"returnPercentage", 0.02}}},
     {"BounceBtn",
      "BounceAttack",
      "BounceAttack",
      "Bounce",
      "Attacks bounce to 3 additional targets, dealing reduced damage per bounce",
-     "arrow",
+     "ability/BounceAttack",
      {{"nrOfBounces", 3}, {"jumpRange", 25}, {"reductionPerBounce", 0.3}}},
     {"HealBtn",
      "Heal",
      "Heal",
      "Heal",
      "Your King heals himself for 10000HP, 10 minute cooldown",
-     "heart",
+     "ability/Heal",
      {{"healAmount", 10000}, {"cooldown", 600}}},
     {"ConeBtn",
      "DamageCone",
      "Cone of Fire",
      "Cone of Fire",
      "Sends out a damaging cone towards target, damaging enemies in its way",
-     "star",
+     "ability/DamageCone",
      {}},
 };
 

@@ -5,6 +5,8 @@
 #include "menus/start_settings_script.h"
 #include "menus/transition_handler.h"
 #include "platform/settings/settings_store.h"
+#include "platform/ui/text.h"
+#include "platform/ui/widget_rect.h"
 
 namespace kw::test {
 namespace {
@@ -48,6 +50,32 @@ TEST_F(MatchSetupTest, DifficultyThenTeamStartTheMatchAndRemoveTheMenu) {
         EXPECT_EQ(engine().clock().timeScale, 1.0f);
         engine().advance(0.5);
         EXPECT_TRUE(animator("/Main UI/Build Overlay").getBool("Buildmode"));
+    }
+}
+
+// Back on the team chooser returns to the difficulty chooser, Back there to the main menu: by
+// the button on the screen or by the back key.
+TEST_F(MatchSetupTest, BackLeadsToTheDifficultyChooserAndFromThereToTheMainMenu) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "back key" : "Back button");
+        open();
+        auto back = [&](const std::string& button) {
+            if (byKey) {
+                ASSERT_EQ(run("key Escape"), (Json{{"ok", true}}));
+            } else {
+                ASSERT_TRUE(object(button).activeInHierarchy()) << button;
+                tap(button);
+            }
+        };
+        tap(chooser("Normal"));
+        ASSERT_TRUE(object(team("Humans")).activeInHierarchy());
+        back(team("Back"));
+        EXPECT_FALSE(object(team("Humans")).activeInHierarchy());
+        EXPECT_TRUE(object(chooser("Normal")).activeInHierarchy());
+        EXPECT_EQ(engine().activeScene().name(), "GameScene");
+        back(chooser("Back"));
+        engine().step(2);
+        EXPECT_EQ(engine().activeScene().name(), "StartScene");
     }
 }
 
@@ -100,10 +128,21 @@ TEST_F(MatchSetupTest, OnlyTeamsWhoseOwnedKeyHoldsOneAreUnlocked) {
             const bool unlocked = values[i] == 1;
             EXPECT_EQ(button(team(teams[i].button)).interactable, unlocked) << teams[i].button;
             EXPECT_EQ(object(team(teams[i].button) + "/Lock").activeSelf(), !unlocked);
+            // The lock says how to unlock the team, inside the button.
+            const std::string hint = team(teams[i].button) + "/Lock/Hint";
+            EXPECT_EQ(object(hint).activeInHierarchy(), !unlocked);
+            EXPECT_EQ(object(hint).getComponent<Text>()->text, "Unlock in the store");
+            EXPECT_TRUE(screenRectOf(object(team(teams[i].button)))
+                            .contains(screenRectOf(object(hint)).center()));
             EXPECT_EQ(button(std::string("/Main UI/InGameMenu/TeamSelectMenu/") + teams[i].inMatch)
                           .interactable,
                       unlocked)
                 << "the in-match team page follows the same locks";
+            EXPECT_EQ(object(std::string("/Main UI/InGameMenu/TeamSelectMenu/") + teams[i].inMatch +
+                             "/Lock")
+                          .activeSelf(),
+                      !unlocked)
+                << "with its lock and hint";
         }
         // A locked team cannot be tapped into a match.
         const size_t locked = static_cast<size_t>(

@@ -14,6 +14,7 @@
 #include "units/base_behaviour.h"
 #include "units/tooltips.h"
 #include "units/unit_filler_script.h"
+#include "units/unit_pictures.h"
 
 namespace kw::test {
 namespace {
@@ -69,7 +70,9 @@ protected:
                       stats.attackRange > 8 ? list().rangeImg.name : list().meleeImg.name);
             if (!stats.abilityName.empty()) {
                 EXPECT_EQ(field(i, "Ability"), stats.abilityName);
-                EXPECT_EQ(picture(i, "AbilityImage"), stats.abilityImage.name);
+                // Each shipped ability shows the picture of its kind.
+                EXPECT_EQ(picture(i, "AbilityImage"), abilityPictureOf(*unit));
+                EXPECT_NE(picture(i, "AbilityImage"), "") << field(i, "UnitName");
             }
         }
     }
@@ -274,7 +277,8 @@ TEST_F(ShowcaseTest, AbilitiesStayUntilTheListIsResetAndAnUnknownTeamShowsNothin
     const auto& stats =
         *engine().findTemplate(field(withAbility, "UnitName"))->getComponent<BaseBehaviour>();
     EXPECT_EQ(field(withAbility, "Ability"), stats.abilityName);
-    EXPECT_EQ(picture(withAbility, "AbilityImage"), stats.abilityImage.name);
+    EXPECT_EQ(picture(withAbility, "AbilityImage"),
+              abilityPictureOf(*engine().findTemplate(field(withAbility, "UnitName"))));
 
     // The wave minions have no abilities, so the orc's stays on its entry.
     list().ShowTeam("Waves");
