@@ -24,6 +24,7 @@
 #include "match/send_specs.h"
 #include "match/show_tooltip_on_background_images.h"
 #include "match/slot.h"
+#include "match/speed_button.h"
 #include "match/tile_select.h"
 #include "match/upgrades_script.h"
 #include "match/way_points.h"
@@ -52,6 +53,7 @@ void registerMatchComponents(TypeRegistry& types) {
     types.add<ResetImages>("ResetImages");
     types.add<CardFace>("CardFace");
     types.add<Slot>("Slot");
+    types.add<SpeedButton>("SpeedButton");
     types.add<ShowTooltipOnBackgroundImages>("ShowTooltipOnBackgroundImages");
     types.add<ChangeTeam>("ChangeTeam");
     types.add<ChangeTeamButton>("ChangeTeamButton");

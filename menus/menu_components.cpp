@@ -5,6 +5,7 @@
 #include "menus/menu_button_actions.h"
 #include "menus/movie_camera_script.h"
 #include "menus/return_menu_script.h"
+#include "menus/setting_choice.h"
 #include "menus/splash_wait_script.h"
 #include "menus/start_settings_script.h"
 #include "menus/store_manager.h"
@@ -28,6 +29,7 @@ void registerMenuComponents(TypeRegistry& types) {
     types.add<WindowSwitch>("WindowSwitch");
     types.add<LoadProgressBar>("LoadProgressBar");
     types.add<StartSettingsScript>("StartSettingsScript");
+    types.add<SettingChoice>("SettingChoice");
     types.add<welcomeToMultiplayerGame>("welcomeToMultiplayerGame");
     types.add<SwipeManager>("SwipeManager");
     types.add<SplashWaitScript>("SplashWaitScript");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/console/bot.h"
+#include "app/runtime/frame_stepper.h"
 #include "platform/core/content_loader.h"
 #include "platform/ui/text_field.h"
 
@@ -63,6 +64,17 @@ std::vector<std::string> words(std::string_view s) {
         }
     }
     return out;
+}
+
+// A day of frames at most for the commands that run frames: beyond, the frame count would not
+// fit and no script needs it.
+constexpr double kMaxRunSeconds = 86400;
+
+void checkRunLength(double seconds) {
+    if (seconds < 0)
+        throw CommandError("SECONDS must not be negative");
+    if (!(seconds <= kMaxRunSeconds))
+        throw CommandError(fmt::format("SECONDS must be at most {}", kMaxRunSeconds));
 }
 
 double number(std::string_view text, const char* what) {
@@ -199,10 +211,19 @@ Json Console::command(std::string_view name, std::string_view rest) {
     }
     if (name == "advance") {
         double seconds = number(args(1, 1)[0], "SECONDS");
-        if (seconds < 0)
-            throw CommandError("SECONDS must not be negative");
+        checkRunLength(seconds);
         engine.advance(seconds);
         return ok;
+    }
+    if (name == "advance-real") {
+        // The window's frames for SECONDS of real time, at the game's speed; answers the game
+        // seconds they ran.
+        double seconds = number(args(1, 1)[0], "SECONDS");
+        checkRunLength(seconds);
+        const double before = engine.clock().time;
+        for (long frames = FrameStepper::framesIn(seconds); frames > 0; --frames)
+            FrameStepper::runFrame(engine);
+        return {{"value", std::round((engine.clock().time - before) * 100) / 100}};
     }
     if (name == "wait") {
         // wait PATH.Component.field JSON SECONDS: runs frames until the field reads JSON, at
@@ -213,12 +234,7 @@ Json Console::command(std::string_view name, std::string_view rest) {
         if (space == std::string_view::npos)
             throw CommandError("wait: expected PATH.Component.field JSON SECONDS");
         double seconds = number(trim(rest.substr(space + 1)), "SECONDS");
-        if (seconds < 0)
-            throw CommandError("SECONDS must not be negative");
-        // A day of frames at most: beyond, the frame count would not fit and no script needs it.
-        constexpr double kMaxWaitSeconds = 86400;
-        if (!(seconds <= kMaxWaitSeconds))
-            throw CommandError(fmt::format("SECONDS must be at most {}", kMaxWaitSeconds));
+        checkRunLength(seconds);
         auto [text, expected] = splitValue(rest.substr(0, space), true);
         const int limit = static_cast<int>(std::ceil(seconds / Clock::kFrameSeconds - 1e-6));
         // An object that is not there yet (the next scene has not opened) is waited for; if it

@@ -9,7 +9,8 @@
 namespace kw {
 
 // Commands (coordinates in the 1920x1080 reference canvas, origin bottom left):
-//   seed N | scene NAME|INDEX | step FRAMES | advance SECONDS
+//   seed N | scene NAME|INDEX | step FRAMES | advance SECONDS (game time)
+//   advance-real SECONDS (the window's frames for that much real time, at the game's speed)
 //   wait PATH.Component.field JSON SECONDS (frames until the field reads JSON, at most SECONDS)
 //   tap X Y | tap-object PATH | where PATH (the canvas point tap-object PATH would press)
 //   drag X1 Y1 X2 Y2 [FRAMES] | drag-object FROM TO

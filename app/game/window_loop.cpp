@@ -1,10 +1,7 @@
 // The window's main loop.
 #include "app/game/window_loop.h"
 
-#include <algorithm>
-
 #include "app/runtime/game_runtime.h"
-#include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/render/game_window.h"
 #include "platform/ui/pointer_router.h"
@@ -16,12 +13,8 @@ bool WindowLoop::frame() {
     const bool open = window_.pollEvents(
         engine.input(), [this](std::string_view text) { runtime_.pointer().typeText(text); });
     const auto now = std::chrono::steady_clock::now();
-    accumulator_ += std::min(std::chrono::duration<double>(now - last_).count(), kMaxCatchUp);
+    stepper_.advance(engine, std::chrono::duration<double>(now - last_).count());
     last_ = now;
-    while (accumulator_ >= Clock::kFrameSeconds) {
-        engine.step();
-        accumulator_ -= Clock::kFrameSeconds;
-    }
     if (afterSteps)
         afterSteps();
     if (window_.renderFrame(engine, engine.clock().realTime).drawn)

@@ -1,11 +1,13 @@
-// The window's main loop, one drawn frame at a time: window events, whole fixed 1/60 s steps
-// from a real-time accumulator, the sound, the drawing, then the wait for the next frame.
+// The window's main loop, one drawn frame at a time: window events, the fixed 1/60 s steps the
+// real time since the last frame holds (at the game's speed), the sound, the drawing, then the
+// wait for the next frame.
 #pragma once
 
 #include <chrono>
 #include <functional>
 
 #include "app/runtime/frame_pacer.h"
+#include "app/runtime/frame_stepper.h"
 
 namespace kw {
 
@@ -14,9 +16,6 @@ class GameWindow;
 
 class WindowLoop {
 public:
-    // After a stall (a dragged window, a breakpoint) the game catches up at most this much,
-    // rather than running a burst of frames the player never sees.
-    static constexpr double kMaxCatchUp = 0.25;
     static constexpr double kFramesPerSecond = 60.0;
 
     WindowLoop(GameRuntime& runtime, GameWindow& window) : runtime_(runtime), window_(window) {}
@@ -38,7 +37,7 @@ private:
     GameWindow& window_;
     FramePacer pacer_{kFramesPerSecond};
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-    double accumulator_ = 0;
+    FrameStepper stepper_;
     long framesDrawn_ = 0;
 };
 

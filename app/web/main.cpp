@@ -1,8 +1,7 @@
 // kingsward in a web page: the same game as the window, its frames run on the browser's
-// animation frames. Whole fixed frames of 1/60 s run from a real-time accumulator, exactly as in
-// app/game, so a run with the same seed and the same inputs on the same frames plays the same
-// match as the desktop and the headless console.
-#include <algorithm>
+// animation frames. Whole fixed steps of 1/60 s run from the real time between them, at the
+// game's speed, through the same stepper as app/game, so a run with the same seed and the same
+// inputs on the same frames plays the same match as the desktop and the headless console.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include <emscripten/emscripten.h>
 
 #include "app/console/console.h"
+#include "app/runtime/frame_stepper.h"
 #include "app/runtime/game_runtime.h"
 #include "app/web/page_hooks.h"
 #include "platform/core/content_loader.h"
@@ -23,10 +23,6 @@
 #include "platform/web_audio/web_audio_system.h"
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
-// After a stall (a hidden tab, a slow frame) the game catches up at most this much.
-constexpr double kMaxCatchUp = 0.25;
 
 // Where the page says the server is: "?server=HOST:PORT", or "?port=N" on the page's own
 // host, else the page's own host on port 7350, so a phone reaches the server the page came from.
@@ -76,7 +72,7 @@ struct WebGame {
     std::unique_ptr<kw::WebAudioSystem> audio;
     kw::Console console{runtime};
     double last = 0;
-    double accumulator = 0;
+    kw::FrameStepper stepper;
     bool typing = false;
     kw::PageCounters counters;
 };
@@ -87,15 +83,10 @@ void frame(void*) {
     WebGame& g = *game;
     kw::Engine& engine = g.runtime.engine();
     const double now = emscripten_get_now() / 1000.0;
-    g.accumulator += std::min(now - g.last, kMaxCatchUp);
-    g.last = now;
     const double stepStart = emscripten_get_now();
-    while (g.accumulator >= kFrame) {
-        engine.step();
-        g.accumulator -= kFrame;
-        ++g.counters.stepped;
-    }
+    g.counters.stepped += g.stepper.advance(engine, now - g.last);
     g.counters.stepMilliseconds += emscripten_get_now() - stepStart;
+    g.last = now;
     g.audio->update(engine);
     const bool typing = g.runtime.pointer().focusedField() != nullptr;
     if (typing != g.typing) {

@@ -1,6 +1,6 @@
 // One drawn frame at 1280x720 with 300 low-poly units on a lane, shadows and interface, through
 // whatever GL the machine has (Mesa's llvmpipe on a machine without a GPU): in a plain scene, and
-// in the game's own match scene.
+// in the game's own match scene. And the interface's quads alone, at each text size.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +17,9 @@
 #include "platform/render/game_window.h"
 #include "platform/render/light.h"
 #include "platform/render/render_components.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_batch.h"
+#include "platform/ui/text_scale.h"
 #include "platform/ui/ui_components.h"
 
 namespace {
@@ -173,6 +176,44 @@ BENCHMARK(BM_MatchFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The interface of the match's build screen turned into quads, as every frame does before it
+// draws (and to tell whether it must): at each of the player's text sizes, where every text
+// that grows is fitted to its box. CPU only, no GL. Argument: the text size step.
+void BM_InterfaceBatch(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<kw::UiAtlas> atlas =
+        kw::UiAtlas::build(kw::kInterfaceFontPath, kw::kInterfaceBoldFontPath, error);
+    if (!atlas) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    kw::RuntimeOptions runtimeOptions;
+    runtimeOptions.contentDir = KW_BENCH_CONTENT_DIR;
+    runtimeOptions.settingsFile =
+        std::filesystem::temp_directory_path() / fmt::format("kw-bench-ui-{}.json", ::getpid());
+    kw::GameRuntime runtime(runtimeOptions);
+    kw::Engine& engine = runtime.engine();
+    kw::Console console(runtime);
+    console.execute("scene GameScene");
+    console.execute("call StartGameMenu.StartSettingsScript.StartGame");
+    console.execute("advance 1.5");
+    kw::UiBatch batch(*atlas);
+    batch.setTextScale(kw::textScaleOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        batch.clear();
+        batch.addCanvases(engine);
+        benchmark::DoNotOptimize(batch.vertices().data());
+    }
+    state.counters["uiQuads"] = static_cast<double>(batch.quadCount());
+    std::filesystem::remove(runtimeOptions.settingsFile);
+}
+BENCHMARK(BM_InterfaceBatch)
+    ->ArgName("textSize")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The window's own loop (app/game/window_loop.h) in a real window, paced as the game runs it and
 // unpaced: the loop's frames and the frames drawn per second, and the cores the process uses
-// (the software rasteriser's threads included), idle in the main menu and during a wave.
+// (the software rasteriser's threads included), idle in the main menu and during a wave; and a
+// wave at 1x and 3x.
 // Run it under Xvfb, where vsync has no effect (docs/rendering.md).
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,67 @@ BENCHMARK(BM_WindowLoop)
     ->Args({1, 1})
     ->Args({1, 2})
     ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A wave of a single-player match in the window's own loop, paced as the game runs it, at the
+// chosen speed: how many game seconds a real second runs, beside the frames and the cores.
+// Argument: the speed (1 or 3).
+void BM_WaveAtSpeed(benchmark::State& state) {
+    std::string error;
+    kw::WindowOptions windowOptions;
+    windowOptions.skipUnchangedFrames = true;
+    auto window = kw::GameWindow::open(windowOptions, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    kw::RuntimeOptions options;
+    options.contentDir = KW_BENCH_CONTENT_DIR;
+    options.settingsFile = std::filesystem::temp_directory_path() /
+                           fmt::format("kw-window-speed-bench-{}.json", ::getpid());
+    std::filesystem::remove(options.settingsFile);
+    {
+        kw::GameRuntime runtime(options);
+        runtime.settings().setInt("GameSpeed", static_cast<int>(state.range(0)));
+        kw::Console console(runtime);
+        const char* const wave[] = {
+            "scene GameScene", "tap-object /Main UI/StartGameMenu/DifficultyChooser/Normal",
+            "advance 0.5",     "tap-object /Main UI/StartGameMenu/TeamChooser/Humans",
+            "advance 1.5",     "call GameFlow.GameFlowScript.GiveAllMineralsAtPrematureStart",
+            "advance 1"};
+        for (const char* line : wave) {
+            kw::Json answer = console.execute(line);
+            if (answer.contains("error")) {
+                state.SkipWithError(fmt::format("{}: {}", line, answer.dump()).c_str());
+                return;
+            }
+        }
+        kw::Engine& engine = runtime.engine();
+        kw::WindowLoop loop(runtime, *window);
+        for (int i = 0; i < 30; ++i)  // the loop's clock settles
+            loop.frame();
+        const double cpu0 = processSeconds();
+        const double game0 = engine.clock().time;
+        const auto wall0 = std::chrono::steady_clock::now();
+        for (auto _ : state)
+            loop.frame();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        state.counters["gameSecondsPerSecond"] = (engine.clock().time - game0) / wall;
+        state.counters["fps"] = static_cast<double>(state.iterations()) / wall;
+        state.counters["cores"] = (processSeconds() - cpu0) / wall;
+        state.counters["waveActive"] =
+            console.execute("get GameFlow.GameFlowScript.waveActive").value("value", false) ? 1 : 0;
+    }
+    std::filesystem::remove(options.settingsFile);
+}
+BENCHMARK(BM_WaveAtSpeed)
+    ->ArgName("speed")
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(200)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -15,6 +15,10 @@ struct Clock {
     float unscaledDeltaTime = 0;  // this frame's real-time step
     float timeScale = 1;
     uint64_t frameCount = 0;
+    // How many fixed steps each shown frame runs: the game's speed while a fight runs faster
+    // (2 or 3), else 1. The match sets it; the frame loops read it (app/runtime/frame_stepper.h).
+    // Game time still advances by whole 1/60 s steps, so a faster match plays the same steps.
+    int stepsPerFrame = 1;
 };
 
 }  // namespace kw

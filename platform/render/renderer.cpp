@@ -22,7 +22,9 @@
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_batch.h"
 #include "platform/render/world_billboard.h"
+#include "platform/settings/settings_store.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text_scale.h"
 #include "platform/ui/world_text.h"
 
 namespace kw {
@@ -656,6 +658,8 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 pixels, double seconds, b
     stats.shadowInstances = shadows && stats.meshInstances > 0 ? shadowed : 0;
 
     r.uiBatch->clear();
+    r.uiBatch->setTextScale(
+        engine.hasSettings() ? textScaleOf(engine.settings().getInt(kTextSizeKey)) : 1.0f);
     r.uiBatch->addCanvases(engine);
     stats.uiQuads = static_cast<int>(r.uiBatch->quadCount());
     if (onlyIfChanged) {

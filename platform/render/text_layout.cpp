@@ -113,4 +113,47 @@ void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
     }
 }
 
+namespace {
+
+// Grown text keeps this much of its size clear on either side, so that it does not run up to a
+// button's edge or under the frame of a chosen one.
+constexpr float kGrownSideRoom = 0.1f;
+
+bool fitsBox(const TextLayout& layout, const ScreenRect& box, float sideRoom) {
+    // A hair of slack, so that a text laid out exactly to its box counts as inside it.
+    constexpr float kSlack = 0.01f;
+    const glm::vec2 size = layout.bounds.size();
+    return size.x + 2 * sideRoom <= box.size().x + kSlack && size.y <= box.size().y + kSlack;
+}
+
+}  // namespace
+
+float layoutScaledText(const GlyphSource& font, std::string_view text, float fontSize, float scale,
+                       const ScreenRect& box, TextAlignment alignment, TextLayout& out) {
+    float largest = fontSize * scale;
+    if (scale <= 1.0f || text.empty()) {
+        layoutText(font, text, fontSize, box, alignment, out);
+        return fontSize;
+    }
+    layoutText(font, text, largest, box, alignment, out);
+    if (fitsBox(out, box, kGrownSideRoom * largest))
+        return largest;
+    layoutText(font, text, fontSize, box, alignment, out);
+    if (!fitsBox(out, box, 0))
+        return fontSize;
+    // Halving between a size that fits and one that does not: six rounds come within 1/64 of
+    // the way, under a pixel for any text the interface uses.
+    float fits = fontSize;
+    for (int round = 0; round < 6; ++round) {
+        const float middle = (fits + largest) * 0.5f;
+        layoutText(font, text, middle, box, alignment, out);
+        if (fitsBox(out, box, kGrownSideRoom * middle))
+            fits = middle;
+        else
+            largest = middle;
+    }
+    layoutText(font, text, fits, box, alignment, out);
+    return fits;
+}
+
 }  // namespace kw

@@ -66,4 +66,12 @@ void decodeUtf8(std::string_view text, std::vector<char32_t>& out);
 void layoutText(const GlyphSource& font, std::string_view text, float fontSize,
                 const ScreenRect& box, TextAlignment alignment, TextLayout& out);
 
+// Text grown by the player's text size: the largest size from `fontSize` up to
+// `fontSize * scale` at which the text, broken at spaces, fits its box (the widest line with a
+// tenth of the size clear on either side, and the block of lines), so a bigger text wraps rather
+// than runs out of its widget. It never goes below `fontSize`: a text that does not fit its box
+// at its own size keeps that size, as before. Lays the text out at that size and answers it.
+float layoutScaledText(const GlyphSource& font, std::string_view text, float fontSize, float scale,
+                       const ScreenRect& box, TextAlignment alignment, TextLayout& out);
+
 }  // namespace kw

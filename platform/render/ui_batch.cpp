@@ -136,7 +136,7 @@ void UiBatch::addText(std::string_view text, float fontSize, TextAlignment align
                       const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip) {
     if (text.empty() || fontSize <= 0)
         return;
-    layoutText(atlas_, text, fontSize, rect, alignment, layout_);
+    layoutScaledText(atlas_, text, fontSize, textScale_, rect, alignment, layout_);
     for (const PlacedGlyph& g : layout_.glyphs) {
         glm::vec4 c = color;
         if (g.style.colored)

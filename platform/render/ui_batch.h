@@ -57,7 +57,8 @@ public:
     void addImage(const Image& image, const ScreenRect& rect, glm::vec4 color,
                   const ScreenRect& clip);
     // Text with its markup read: a span's colour replaces `color` but for its alpha, which
-    // multiplies; italic glyphs lean.
+    // multiplies; italic glyphs lean. It grows by the text scale as far as its box holds it
+    // (layoutScaledText).
     void addText(std::string_view text, float fontSize, TextAlignment alignment,
                  const ScreenRect& rect, glm::vec4 color, const ScreenRect& clip);
 
@@ -76,6 +77,9 @@ public:
     // Six indices a quad; a slanted glyph cut by a clip edge may take more.
     size_t quadCount() const { return indices_.size() / 6; }
     const UiAtlas& atlas() const { return atlas_; }
+    // The player's text size (platform/ui/text_scale.h) for the texts added from now on.
+    void setTextScale(float scale) { textScale_ = scale; }
+    float textScale() const { return textScale_; }
 
 private:
     // A quad whose points move right by slant * (y - baseline), cut to `clip` as a polygon of
@@ -98,6 +102,7 @@ private:
     std::vector<UiVertex> vertices_;
     std::vector<uint32_t> indices_;
     TextLayout layout_;
+    float textScale_ = 1.0f;
     std::vector<Canvas*> canvases_;
     std::vector<DrawnText> texts_;
     bool recordTexts_ = false;

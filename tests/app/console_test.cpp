@@ -83,6 +83,8 @@ TEST_F(ConsoleTest, ReadsWritesAndCallsByPath) {
     EXPECT_EQ(run("call /Field/Walker.Wanderer.Pace"), kOk) << "routines start by name";
     EXPECT_EQ(run("advance 1"), kOk);
     EXPECT_EQ(run("get /Field/Walker.Wanderer.steps"), (Json{{"value", 3}}));
+    // The window's frames: one step each outside a faster fight, so game time follows.
+    EXPECT_EQ(run("advance-real 0.5"), (Json{{"value", 0.5}}));
 
     Json dump = run("dump /Field");
     ASSERT_TRUE(dump.contains("value"));
@@ -107,6 +109,12 @@ TEST_F(ConsoleTest, BadCommandsAnswerWithAnErrorAndTheConsoleGoesOn) {
         {"scene 9", "no scene with index 9"},
         {"swipe sideways", "expected up, down, left or right"},
         {"pref set Music [1]", "must be an integer, a number or a string"},
+        {"advance -1", "must not be negative"},
+        // Beyond a day the frame count would not fit an int.
+        {"advance 1e12", "SECONDS must be at most 86400"},
+        {"advance-real soon", "SECONDS must be a number"},
+        {"advance-real -0.5", "must not be negative"},
+        {"advance-real 1e12", "SECONDS must be at most 86400"},
     };
     for (const auto& [line, expected] : cases)
         EXPECT_NE(errorOf(line).find(expected), std::string::npos) << line;

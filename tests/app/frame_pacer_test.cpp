@@ -1,9 +1,12 @@
 // The window's frame pacing on a made-up clock: frames done early wait for their turn at sixty a
 // second, a late frame goes on at once and the ones after it catch up, and a stall starts the
-// deadlines afresh instead of rushing frames.
+// deadlines afresh instead of rushing frames. And the stepper that turns the real time of a
+// frame into steps at the game's speed.
 #include <gtest/gtest.h>
 
 #include "app/runtime/frame_pacer.h"
+#include "app/runtime/frame_stepper.h"
+#include "platform/core/engine.h"
 
 namespace kw {
 namespace {
@@ -44,6 +47,61 @@ TEST(FramePacerTest, TheRateIsTheOneAskedFor) {
             last = pacer.deadline(last);  // a frame that takes no time at all
         EXPECT_NEAR(std::chrono::duration<double>(last - t0).count(), 10.0 / fps, 1e-6) << fps;
     }
+}
+
+// Counts the steps it sees and, on the step named, changes the steps a frame asks for, as the
+// match does when a fight starts, ends or is paused.
+class SpeedSwitch : public EngineSystem {
+public:
+    uint64_t at = 0;
+    int to = 1;
+    void onInput(Engine& engine) override {
+        ++steps;
+        if (engine.clock().frameCount == at)
+            engine.clock().stepsPerFrame = to;
+    }
+    int steps = 0;
+};
+
+TEST(FrameStepperTest, EachSixtiethOfRealTimeRunsTheStepsAFrameAsksFor) {
+    Engine engine;
+    SpeedSwitch steps;
+    engine.addSystem(steps);
+    FrameStepper stepper;
+    const double frame = Clock::kFrameSeconds;
+
+    // One step a frame: a quarter second of real time is 15 steps, and a part of a frame waits
+    // (a quarter of a frame stays over throughout, clear of rounding).
+    EXPECT_EQ(stepper.advance(engine, frame * 0.25), 0);
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_EQ(stepper.advance(engine, 0.25), 15);
+    EXPECT_EQ(stepper.advance(engine, frame * 0.5), 0);
+    EXPECT_EQ(stepper.advance(engine, frame * 0.5), 1);
+    // Three steps a frame: three game seconds a real second, each step still 1/60 s long.
+    engine.clock().stepsPerFrame = 3;
+    const double before = engine.clock().time;
+    EXPECT_EQ(stepper.advance(engine, frame * 12), 36);
+    EXPECT_NEAR(engine.clock().time - before, 0.6, 1e-9);
+    EXPECT_FLOAT_EQ(engine.clock().deltaTime, static_cast<float>(frame));
+    // A stall catches up a quarter second at most: 15 frames, not 60.
+    EXPECT_EQ(stepper.advance(engine, 1.0), 15 * 3);
+    EXPECT_EQ(stepper.advance(engine, -1.0), 0);
+
+    // A change in the first step of a frame holds for the rest of that frame.
+    steps.at = engine.clock().frameCount + 1;
+    steps.to = 1;
+    EXPECT_EQ(FrameStepper::runFrame(engine), 1);
+    EXPECT_EQ(FrameStepper::runFrame(engine), 1);
+    steps.at = engine.clock().frameCount + 1;
+    steps.to = 2;
+    EXPECT_EQ(FrameStepper::runFrame(engine), 2);
+    EXPECT_EQ(FrameStepper::runFrame(engine), 2);
+    // Fewer than one asks for one: a frame always moves the game on.
+    engine.clock().stepsPerFrame = 0;
+    EXPECT_EQ(FrameStepper::runFrame(engine), 1);
+    EXPECT_EQ(FrameStepper::framesIn(1.0), 60);
+    EXPECT_EQ(steps.steps, 60 + 1 + 36 + 45 + 1 + 1 + 2 + 2 + 1);
+    engine.removeSystem(steps);
 }
 
 }  // namespace

@@ -179,6 +179,62 @@ TEST_F(StartMenuTest, TheSettingsButtonsSwitchEveryTaggedSourceAndStoreTheChoice
         EXPECT_FALSE(s->enabled());
 }
 
+// The speed and text-size rows: the chosen button is the one not in use (drawn framed), a tap
+// stores its value at once, and a new game on the same settings file shows the same choice, the
+// match's speed button included.
+TEST_F(StartMenuTest, TheSpeedAndTextSizeRowsStoreTheChoiceForTheNextGame) {
+    const std::string rows = std::string(kMenu) + "/MenuWindows/SettingsMenu/";
+    auto chosen = [&](const std::string& row, int first) {
+        int found = -1;
+        for (int i = 0; i < 3; ++i)
+            if (!button("MenuWindows/SettingsMenu/" + row + "/" + row + std::to_string(first + i))
+                     .interactable)
+                found = found == -1 ? first + i : -2;  // more than one chosen reads -2
+        return found;
+    };
+    auto openSettings = [&] {
+        ui().StartOffline();
+        ASSERT_EQ(run(std::string("tap-object ") + kMenu + "/Buttons/SettingsButton"),
+                  (Json{{"ok", true}}));
+        ASSERT_TRUE(shown("SettingsMenu"));
+    };
+    open();
+    openSettings();
+    EXPECT_EQ(chosen("TextSize", 0), 0);
+    EXPECT_EQ(chosen("Speed", 1), 1);
+
+    ASSERT_EQ(run("tap-object " + rows + "TextSize/TextSize2"), (Json{{"ok", true}}));
+    ASSERT_EQ(run("tap-object " + rows + "Speed/Speed3"), (Json{{"ok", true}}));
+    EXPECT_EQ(runtime->settings().getInt("TextSize"), 2);
+    EXPECT_EQ(runtime->settings().getInt("GameSpeed"), 3);
+    EXPECT_EQ(chosen("TextSize", 0), 2);
+    EXPECT_EQ(chosen("Speed", 1), 3);
+    // A framed button takes no tap: the choice stays.
+    run("tap-object " + rows + "TextSize/TextSize2");
+    EXPECT_EQ(runtime->settings().getInt("TextSize"), 2);
+
+    console.reset();
+    runtime.reset();
+    open();
+    openSettings();
+    EXPECT_EQ(chosen("TextSize", 0), 2);
+    EXPECT_EQ(chosen("Speed", 1), 3);
+    ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
+    EXPECT_EQ(engine().findAny("/Main UI/SpeedButton/Value")->getComponent<Text>()->text,
+              "3\u00d7");
+
+    // Values no button stands for (a hand-edited file) show the first choice.
+    console.reset();
+    runtime.reset();
+    open(Server::None, [](SettingsStore& store) {
+        store.setInt("TextSize", 7);
+        store.setInt("GameSpeed", -1);
+    });
+    openSettings();
+    EXPECT_EQ(chosen("TextSize", 0), 0);
+    EXPECT_EQ(chosen("Speed", 1), 1);
+}
+
 // ---- back navigation --------------------------------------------------------------------------
 
 struct BackCase {

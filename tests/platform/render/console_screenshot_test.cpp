@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -80,6 +81,44 @@ TEST_F(ConsoleScreenshotTest, WritesTheCurrentFrameAtTheAskedSize) {
 
     EXPECT_TRUE(console->execute("screenshot " + file.string() + " 0 10").contains("error"));
     EXPECT_TRUE(console->execute("screenshot " + file.string() + " 100").contains("error"));
+}
+
+// The stored text size reaches the drawn frame, read from the store as the game runs: the
+// splash's gold title, below its crown, is drawn wider at the larger size (as far as its box lets
+// it grow), and as before once the size is back to normal.
+TEST_F(ConsoleScreenshotTest, TheStoredTextSizeGrowsTheDrawnText) {
+    installScreenshot(*runtime);
+    ASSERT_EQ(console->execute("scene Splash"), Json({{"ok", true}}));
+    auto titleWidth = [&](int textSize) {
+        console->execute(fmt::format("pref set TextSize {}", textSize));
+        const std::filesystem::path file = dir / fmt::format("size{}.png", textSize);
+        Json answer = console->execute("screenshot " + file.string() + " 960 540");
+        if (answer.contains("error"))
+            return -1;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+        if (!pixels)
+            return -1;
+        int left = w, right = -1;
+        for (int y = 235; y < 305; ++y)  // the title's line, under the crown
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+                if (p[0] > 200 && p[1] > 160 && p[2] < 140) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        stbi_image_free(pixels);
+        return right - left;
+    };
+    const int normal = titleWidth(0);
+    if (normal < 0)
+        GTEST_SKIP() << "no OpenGL ES 3 context could be made";
+    ASSERT_GT(normal, 150);
+    const int larger = titleWidth(2);
+    EXPECT_GT(larger, normal * 115 / 100);
+    EXPECT_LE(larger, normal * 150 / 100 + 2);
+    EXPECT_EQ(titleWidth(0), normal) << "and back";
 }
 
 }  // namespace

@@ -281,6 +281,58 @@ TEST(TextLayout, FontSizeScalesAndCentresTheBlock) {
     EXPECT_EQ(layout.glyphs.size(), 4u);
 }
 
+// Fixed-font text at size 10 grown by the player's text size: one unit of width per size unit
+// per character, one line as high as the size.
+struct ScaledCase {
+    const char* name;
+    const char* text;
+    glm::vec2 box;
+    float scale;
+    float minSize, maxSize;  // the size chosen lies in this range
+    size_t lines;
+};
+
+class ScaledTextTest : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(ScaledTextTest, GrowsAsFarAsItsBoxHoldsIt) {
+    const ScaledCase& c = GetParam();
+    FixedFont font;
+    TextLayout layout;
+    const ScreenRect box{{0, 0}, c.box};
+    const float size =
+        layoutScaledText(font, c.text, 10, c.scale, box, TextAlignment::Center, layout);
+    EXPECT_GE(size, c.minSize);
+    EXPECT_LE(size, c.maxSize);
+    EXPECT_EQ(layout.lines.size(), c.lines);
+    // The layout is the one of the size answered.
+    ASSERT_FALSE(layout.lines.empty());
+    EXPECT_FLOAT_EQ(layout.lines[0].size().y, size);
+    if (c.minSize > 10) {  // it fitted at its own size, so it still fits
+        EXPECT_GE(layout.bounds.min.x, box.min.x - 0.01f);
+        EXPECT_GE(layout.bounds.min.y, box.min.y - 0.01f);
+        EXPECT_LE(layout.bounds.max.x, box.max.x + 0.01f);
+        EXPECT_LE(layout.bounds.max.y, box.max.y + 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ScaledTextTest,
+    ::testing::Values(
+        // Room to spare: the whole scale.
+        ScaledCase{"Roomy", "abc", {100, 50}, 1.5f, 15, 15, 1},
+        // Wider than the box at the full scale, but two lines of it fit: it wraps.
+        ScaledCase{"Wraps", "aaa bbb", {80, 40}, 1.5f, 15, 15, 2},
+        // One word: it grows until it and a tenth of its size on either side are as wide as the
+        // box (80 / 6.2).
+        ScaledCase{"StopsAtTheWidth", "abcdef", {80, 40}, 1.5f, 12.7f, 80.0f / 6.2f, 1},
+        // Two lines in a low box: it grows until the block is as high as the box.
+        ScaledCase{"StopsAtTheHeight", "ab\ncd", {100, 25}, 1.5f, 12.3f, 12.5f, 2},
+        // Too wide for its box at its own size: it keeps that size, never smaller.
+        ScaledCase{"TooBigAlready", "abcdefghij", {80, 40}, 1.5f, 10, 10, 1},
+        // The normal step changes nothing.
+        ScaledCase{"Normal", "abc", {100, 50}, 1.0f, 10, 10, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TextLayout, DecodesUtf8AndReplacesMalformedBytes) {
     std::vector<char32_t> cps;
     decodeUtf8("a\xC3\xA9\xE2\x80\xA6", cps);  // a, e-acute, ellipsis

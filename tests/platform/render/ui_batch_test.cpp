@@ -212,6 +212,40 @@ TEST_F(UiBatchTest, TextGlyphsStayInsideACentredBox) {
     EXPECT_NEAR(all.center().y, 540, 20);
 }
 
+// The player's text size reaches the widgets' text: a label with room grows by the whole
+// scale, one in a tight button only as far as the button holds it.
+TEST_F(UiBatchTest, TextScaleGrowsWidgetTextWithinItsBox) {
+    load(R"([{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+             {"name": "Roomy", "components": [{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [0, 0],
+               "offsetMin": [100, 600], "offsetMax": [900, 900]},
+              {"type": "Text", "text": "Wave", "fontSize": 40, "alignment": "Center"}]},
+             {"name": "Tight", "components": [{"type": "WidgetRect", "anchorMin": [0, 0], "anchorMax": [0, 0],
+               "offsetMin": [100, 100], "offsetMax": [250, 160]},
+              {"type": "Text", "text": "Normal", "fontSize": 40, "alignment": "Center"}]}]}])");
+    auto inkOf = [&](float scale) {
+        UiBatch batch(*atlas_);
+        batch.setTextScale(scale);
+        batch.addCanvases(engine);
+        std::array<ScreenRect, 2> ink{ScreenRect{glm::vec2(1e9f), glm::vec2(-1e9f)},
+                                      ScreenRect{glm::vec2(1e9f), glm::vec2(-1e9f)}};
+        EXPECT_EQ(batch.quadCount(), 10u);  // "Wave" and "Normal"
+        for (size_t q = 0; q < batch.quadCount(); ++q) {
+            ScreenRect r = quadRect(batch, q);
+            ScreenRect& into = ink[r.min.y > 400 ? 0 : 1];
+            into = {glm::min(into.min, r.min), glm::max(into.max, r.max)};
+        }
+        return ink;
+    };
+    const auto normal = inkOf(1.0f), larger = inkOf(1.5f);
+    EXPECT_NEAR(larger[0].size().x / normal[0].size().x, 1.5f, 0.02f);
+    EXPECT_NEAR(larger[0].size().y / normal[0].size().y, 1.5f, 0.02f);
+    // "Normal" at 40 nearly fills a 150-wide button: it grows only part of the way, and stays in.
+    EXPECT_GT(larger[1].size().x, normal[1].size().x);
+    EXPECT_LT(larger[1].size().x / normal[1].size().x, 1.3f);
+    EXPECT_GE(larger[1].min.x, 100.0f);
+    EXPECT_LE(larger[1].max.x, 250.0f);
+}
+
 // The chat's log line: the name bold and black, the time italic, the message white, the rest
 // in the widget's colour; the widget's and its group's alpha apply to every glyph.
 // A price's icons follow its last line, the pair centred together, and its plate lies behind
