@@ -440,8 +440,9 @@ TEST_F(ReadabilityTest, TheTutorialsMessageLineKeepsClearOfItsDialogueAndHint) {
         for (const char* name : {"/Main UI/Tutorial/TutorialDialogue", "/Main UI/Tutorial/HintSign",
                                  "/Main UI/ResourcePanel"}) {
             GameObject& panel = object(name);
-            if (panel.activeInHierarchy() && groupStateOf(panel).alpha > 0.0f)
+            if (panel.activeInHierarchy() && groupStateOf(panel).alpha > 0.0f) {
                 EXPECT_FALSE(overlap(*box, screenRectOf(panel))) << "over " << name;
+            }
         }
     }
     EXPECT_GT(shown, 10) << "the line showed at most steps";

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResumeTest,
                          ::testing::Values(ResumeCase{"taken", false, false, true, true},
                                            ResumeCase{"refused", false, true, true, false},
                                            ResumeCase{"afterLogOut", true, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BackendConnectionTest, PushedMessagesReachTheirHandlersInPoll) {
     connect();

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+// Every replaced new takes its memory from malloc, so free is the matching release; GCC cannot
+// tell a replacement operator from the library's and warns about the pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace
