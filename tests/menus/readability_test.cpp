@@ -28,6 +28,7 @@
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"
+#include "tests/screen_rects.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_manager.h"
 #include "units/base_behaviour.h"
@@ -344,10 +345,6 @@ std::optional<ScreenRect> drawnLine(const Engine& engine) {
         return box;
     }
     return std::nullopt;
-}
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
 // The longest message the match pushes, on each screen with its panels and windows open: the

@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"
+#include "tests/screen_rects.h"
 
 namespace kw::test {
 namespace {
@@ -829,16 +830,6 @@ TEST_F(StartMenuTest, AMessageOfTheServerReachesOnlyTheMenuNowShown) {
 
 // ---- layout -----------------------------------------------------------------------------------
 
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-bool inside(const ScreenRect& inner, const ScreenRect& outer) {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
-           inner.max.y <= outer.max.y;
-}
-std::string text(const ScreenRect& r) {
-    return fmt::format("({}, {})-({}, {})", r.min.x, r.min.y, r.max.x, r.max.y);
-}
 void buttonsBelow(GameObject& root, std::vector<GameObject*>& out) {
     for (int i = 0; i < root.childCount(); ++i) {
         GameObject* c = root.child(i);
@@ -869,18 +860,18 @@ TEST_F(StartMenuTest, EveryWindowHoldsItsButtonsAndLeavesTheScreensFixturesClear
     for (GameObject* w : windows) {
         SCOPED_TRACE(w->name());
         const ScreenRect rect = screenRectOf(*w);
-        EXPECT_TRUE(inside(rect, kReferenceCanvasRect)) << text(rect);
+        EXPECT_TRUE(inside(rect, kReferenceCanvasRect)) << describe(rect);
         for (const char* name : fixtures) {
             const ScreenRect fixture = screenRectOf(window(name));
             EXPECT_FALSE(overlap(rect, fixture))
-                << name << " " << text(fixture) << " under " << text(rect);
+                << name << " " << describe(fixture) << " under " << describe(rect);
         }
         std::vector<GameObject*> buttons;
         buttonsBelow(*w, buttons);
         for (GameObject* b : buttons) {
             const ScreenRect r = screenRectOf(*b);
             EXPECT_TRUE(inside(r, rect))
-                << b->name() << " " << text(r) << " outside " << text(rect);
+                << b->name() << " " << describe(r) << " outside " << describe(rect);
             // Big enough for a finger.
             EXPECT_GE(r.size().y, 76.0f) << b->name();
         }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/widget_rect.h"
 #include "tests/menus/start_menu_fixture.h"
+#include "tests/screen_rects.h"
 
 namespace kw::test {
 namespace {
@@ -247,14 +248,6 @@ TEST_F(StartMenuTest, ChallengeIsAnsweredOrDeclined) {
 }
 
 // ---- windows that sit beside each other ------------------------------------------------------
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
-std::string describe(const ScreenRect& r) {
-    return fmt::format("({}, {})-({}, {})", r.min.x, r.min.y, r.max.x, r.max.y);
-}
 
 // The title, the Back button and the Credits button stay visible beside every window; and the
 // Credits window never shows over another window.

@@ -9,21 +9,11 @@
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget_rect.h"
+#include "tests/screen_rects.h"
 #include "tests/tutorial/tutorial_fixture.h"
 
 namespace kw::test {
 namespace {
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-bool inside(const ScreenRect& in, const ScreenRect& out) {
-    return in.min.x >= out.min.x && in.min.y >= out.min.y && in.max.x <= out.max.x &&
-           in.max.y <= out.max.y;
-}
-std::string describe(const ScreenRect& r) {
-    return fmt::format("({}, {})-({}, {})", r.min.x, r.min.y, r.max.x, r.max.y);
-}
 
 using TutorialLayoutTest = TutorialTest;
 
