@@ -271,8 +271,9 @@ TEST_P(WayBackTest, TheWindowLeavesTheTitleAndTheCornerButtonsUncovered) {
         ASSERT_EQ(run("tap-object " + window("CreditsButton").path()), (Json{{"ok", true}}));
         engine().step();
         EXPECT_TRUE(shown("CreditsMenu"));
-        if (std::string(c.window) != "CreditsMenu")
+        if (std::string(c.window) != "CreditsMenu") {
             EXPECT_FALSE(window(c.window).activeInHierarchy()) << "under the Credits window";
+        }
     }
 }
 
