@@ -52,7 +52,7 @@ void TextAnimation::pushText(const std::string& textToDisplay,
     }
     if (animator)
         animator->restart();
-    pushedAt_ = engine().clock().realTime;
+    pushedAt_ = engine().clock().shownTime;
     update();
 }
 
@@ -74,7 +74,7 @@ float TextAnimation::visibility() {
             line.min.y < r.max.y)
             return 0.0f;
     }
-    const double age = engine().clock().realTime - pushedAt_;
+    const double age = engine().clock().shownTime - pushedAt_;
     if (age <= showSeconds)
         return 1.0f;
     if (fadeSeconds <= 0.0f)

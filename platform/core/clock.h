@@ -9,8 +9,13 @@ struct Clock {
     // Every simulation frame is this long; the window runs whole frames from an accumulator.
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    double time = 0;              // game seconds since start: stands still at time scale 0
-    double realTime = 0;          // unscaled seconds since start: always advances
+    double time = 0;      // game seconds since start: stands still at time scale 0
+    double realTime = 0;  // unscaled seconds since start: always advances
+    // Seconds of shown frames: real time as the player sees it, whatever the game's speed
+    // (a step of a frame that runs three is a third of 1/60 s). For what the interface shows,
+    // such as how long a message stays; the game's rules read time or realTime, which count
+    // whole steps and so play the same at every speed.
+    double shownTime = 0;
     float deltaTime = 0;          // this frame's game-time step
     float unscaledDeltaTime = 0;  // this frame's real-time step
     float timeScale = 1;

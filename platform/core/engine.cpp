@@ -677,6 +677,7 @@ void Engine::step(int frames) {
         clock_.deltaTime = static_cast<float>(Clock::kFrameSeconds * clock_.timeScale);
         clock_.time += Clock::kFrameSeconds * clock_.timeScale;
         clock_.realTime += Clock::kFrameSeconds;
+        clock_.shownTime += Clock::kFrameSeconds / std::max(1, clock_.stepsPerFrame);
         Scheduler::Clocks clocks{clock_.frameCount, clock_.time, clock_.realTime};
         scheduler_.setClocks(clocks);
 

@@ -6,6 +6,8 @@
 #include "app/runtime/frame_stepper.h"
 #include "match/speed_button.h"
 #include "match_fixture.h"
+#include "menus/text_animation.h"
+#include "platform/ui/text.h"
 
 namespace kw::test {
 namespace {
@@ -71,6 +73,24 @@ TEST_F(GameSpeedTest, ThreeTimesRunsThreeGameSecondsARealSecondButTheCountdownRu
     realSeconds(0.6);
     EXPECT_EQ(flow().waveNumber, 2);
     EXPECT_EQ(engine().clock().stepsPerFrame, 3);
+}
+
+// The message line's three seconds are the player's: at 3× a message pushed in a fight stays for
+// three seconds of shown frames, not one.
+TEST_F(GameSpeedTest, AtThreeTimesAMessageStaysItsThreeSecondsOfThePlayersTime) {
+    run("pref set GameSpeed 3");
+    open();
+    startMatch();
+    flow().GiveAllMineralsAtPrematureStart();
+    engine().step();
+    ASSERT_EQ(engine().clock().stepsPerFrame, 3);
+    const std::string line = "/Main UI/MessageLine/MainText";
+    auto shownAlpha = [&] { return object(line).getComponent<Text>()->visibleColor().a; };
+    object(line).getComponent<TextAnimation>()->pushText("Not enough gold");
+    EXPECT_DOUBLE_EQ(realSeconds(2.5), 7.5);
+    EXPECT_EQ(shownAlpha(), 1.0f) << "still shown after 2.5 s at 3x";
+    realSeconds(1.5);
+    EXPECT_EQ(shownAlpha(), 0.0f) << "gone after its 3 s and the fade";
 }
 
 TEST_F(GameSpeedTest, TheSpeedIsKeptAcrossARestartAndABadStoredValueReadsOneTimes) {
