@@ -169,8 +169,9 @@ void UiBatch::addTextWidget(const GameObject& object, const Text& text, const Sc
                             float alpha, bool dim, const ScreenRect& clip) {
     if (text.text.empty() || text.fontSize <= 0)
         return;
-    const auto size = static_cast<float>(text.fontSize);
-    layoutText(atlas_, text.text, size, rect, text.alignment, layout_);
+    // The player's text size grows the text within its box; icons and plate follow that size.
+    const float size = layoutScaledText(atlas_, text.text, static_cast<float>(text.fontSize),
+                                        textScale_, rect, text.alignment, layout_);
     if (layout_.glyphs.empty())
         return;  // spaces alone: no plate or icons around nothing
     auto look = [&](glm::vec4 c) {
