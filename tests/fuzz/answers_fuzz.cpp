@@ -21,11 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const kw::BackendResponse plain = kw::wire::response(raw);
     KW_FUZZ_CHECK(plain.jsonText == raw);
-    KW_FUZZ_CHECK(isObject || plain.hasErrors());
-    KW_FUZZ_CHECK(isObject || kw::wire::authentication(raw).hasErrors());
-    KW_FUZZ_CHECK(isObject || kw::wire::registration(raw).hasErrors());
-    KW_FUZZ_CHECK(isObject || kw::wire::accountDetails(raw).hasErrors());
-    KW_FUZZ_CHECK(isObject || kw::wire::challenge(raw).hasErrors());
+    const bool refused[] = {
+        plain.hasErrors(),
+        kw::wire::authentication(raw).hasErrors(),
+        kw::wire::registration(raw).hasErrors(),
+        kw::wire::accountDetails(raw).hasErrors(),
+        kw::wire::challenge(raw).hasErrors(),
+    };
+    for (const bool r : refused)
+        KW_FUZZ_CHECK(isObject || r);
     const kw::LeaderboardDataResponse board = kw::wire::leaderboardData(raw);
     KW_FUZZ_CHECK(isObject || (board.hasErrors() && board.data.empty()));
     return 0;

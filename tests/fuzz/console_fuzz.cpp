@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,8 +29,9 @@ using namespace kw;
 
 struct Game {
     log::ScopedSink quiet{[](log::Level, std::string_view) {}};
-    std::filesystem::path settingsFile = std::filesystem::temp_directory_path() /
-                                         ("kw-fuzz-console-" + std::to_string(::getpid()) + ".json");
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() /
+        ("kw-fuzz-console-" + std::to_string(::getpid()) + ".json");
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Console> console;
 
@@ -87,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (keptBack(line))
             continue;
         const Json answer = game.console->execute(line);
+        // KW_FUZZ_VERBOSE=1 prints each answer, for writing seeds that get far.
+        static const bool verbose = std::getenv("KW_FUZZ_VERBOSE") != nullptr;
+        if (verbose)
+            std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(line.size()), line.data(),
+                         answer.dump().c_str());
         KW_FUZZ_CHECK(answer.is_null() || answer.is_object());
         if (game.console->quitRequested())
             std::abort();

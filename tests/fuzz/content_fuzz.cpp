@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// KW_FUZZ_VERBOSE=1 prints why each input was refused, for writing seeds that get far.
+void refused(const kw::ContentError& e) {
+    static const bool verbose = std::getenv("KW_FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "refused: %s\n", e.what());
+}
 
 void writeFile(const fs::path& file, std::string_view text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -48,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kw::ContentLoader loader(engine);
     try {
         loader.loadTemplates(dir / "templates");
-    } catch (const kw::ContentError&) {
+    } catch (const kw::ContentError& e) {
+        refused(e);
     }
     if (split == std::string_view::npos)
         return 0;
@@ -56,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const kw::Json document = kw::ContentLoader::readJsonFile(dir / "scenes" / "Fuzz.json");
         loader.buildScene(staged, document, "scenes/Fuzz.json");
-    } catch (const kw::ContentError&) {
+    } catch (const kw::ContentError& e) {
+        refused(e);
     }
     return 0;
 }

@@ -36,8 +36,9 @@ constexpr int kOpponent = 2;
 // and the relay connection.
 struct Match {
     log::ScopedSink quiet{[](log::Level, std::string_view) {}};
-    std::filesystem::path settingsFile = std::filesystem::temp_directory_path() /
-                                         ("kw-fuzz-opponent-" + std::to_string(::getpid()) + ".json");
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() /
+        ("kw-fuzz-opponent-" + std::to_string(::getpid()) + ".json");
     FakeBackend backend;
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Console> console;
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos += n;
         if (!frame)
             continue;
-        if (const auto* packet = std::get_if<RelayPacket>(&*frame); packet && !endsTheMatch(*packet))
+        if (const auto* packet = std::get_if<RelayPacket>(&*frame);
+            packet && !endsTheMatch(*packet))
             match.relay->injectPacket(*packet);
     }
     match.session->update();

@@ -47,8 +47,10 @@ struct Server {
         config.hashCost = {1, 8 * 1024};  // libsodium's least, so an input's log-ins cost little
         storage = std::make_unique<SqlStorage>(std::make_unique<SqliteDatabase>(":memory:"));
         hasher = std::make_unique<PasswordHasher>(config.hashThreads, config.hashCost);
-        service = std::make_unique<GameService>(io, config, *storage, *hasher, RelayBridge{
-            [](RelayMatchSetup) {}, [](std::string, std::string) {}}, [this] { return nowMs; });
+        service = std::make_unique<GameService>(
+            io, config, *storage, *hasher,
+            RelayBridge{[](RelayMatchSetup) {}, [](std::string, std::string) {}},
+            [this] { return nowMs; });
         service->setRelayEndpoint("relay.example", 7351);
     }
 

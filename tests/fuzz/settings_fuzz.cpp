@@ -1,10 +1,13 @@
-// The settings file as the game reads it at start: any text either loads or is set aside, and
-// what the store writes back loads again to the same keys.
+// The settings file as the game reads it at start: any text either loads or is set aside, an int
+// that loads holds the file's own number, and what the store writes back loads again to the same
+// keys.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/core/log.h"
 #include "platform/settings/settings_store.h"
@@ -37,10 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const kw::log::ScopedSink quiet([](kw::log::Level, std::string_view) {});
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string written;
-    std::size_t keys = 0;
+    std::size_t keys = 0;  // after the change below
     {
         kw::SettingsStore store(std::make_unique<Memory>(text, written));
-        keys = store.size();
+        const auto file = nlohmann::json::parse(text, nullptr, false);
+        if (file.is_object() && file.contains("ints") && file["ints"].is_object()) {
+            for (const auto& [key, value] : file["ints"].items()) {
+                const auto* held = store.find(key);
+                const auto* n = held ? std::get_if<int32_t>(held) : nullptr;
+                if (!n)
+                    continue;
+                // Compared by hand: the library's == would wrap an unsigned number as a cast does.
+                KW_FUZZ_CHECK(value.is_number_integer());
+                KW_FUZZ_CHECK(value.is_number_unsigned()
+                                  ? *n >= 0 && value.get<uint64_t>() == static_cast<uint64_t>(*n)
+                                  : value.get<int64_t>() == *n);
+            }
+        }
         // A key of the input's own text, read as every type, then a change that writes.
         const std::string key = text.substr(0, 16);
         (void)store.getInt(key);
