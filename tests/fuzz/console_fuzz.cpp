@@ -80,7 +80,8 @@ bool keptBack(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Game game;
+    // Never destroyed at exit, where the object table the game needs may already be gone.
+    static Game& game = *new Game;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     for (int lines = 0; !rest.empty() && lines < 8; ++lines) {
         const std::size_t end = rest.find('\n');

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/runtime/game_runtime.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
@@ -34,6 +36,28 @@ void writeFile(const fs::path& file, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// One engine with every component class, kept across inputs: registering the classes costs far
+// more than reading a small file. Each input's templates and scene objects are destroyed again
+// (templates by moving them out of the template scene first, which alone refuses it), and the
+// engine is made anew now and then all the same.
+struct Loader {
+    kw::Engine engine;
+    explicit Loader(const fs::path& dir) : engine({dir, 1}) {
+        kw::registerAllComponents(engine.types());
+    }
+    void clearAfterInput(std::size_t templatesBefore) {
+        std::vector<kw::GameObject*> added(
+            engine.templates().roots().begin() + static_cast<std::ptrdiff_t>(templatesBefore),
+            engine.templates().roots().end());
+        for (kw::GameObject* root : added) {
+            engine.dontDestroyOnLoad(*root);
+            engine.destroy(*root);
+        }
+        // Activating an empty scene runs the destruction without running a frame.
+        engine.loadSceneFromJson(kw::Json{{"objects", kw::Json::array()}}, "Empty");
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::create_directories(d / "scenes");
         return d;
     }();
+    // Never destroyed at exit, where the object table it needs may already be gone.
+    static Loader* loader = nullptr;
+    static int inputs = 0;
+    if (!loader || ++inputs % 5000 == 0) {
+        delete loader;
+        loader = new Loader(dir);
+    }
+
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find("\n---\n");
     const std::string_view templates = input.substr(0, split);
@@ -52,22 +84,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(dir / "templates" / "fuzz.json", templates);
     writeFile(dir / "scenes" / "Fuzz.json", scene);
 
-    kw::Engine engine({dir, 1});
-    kw::registerAllComponents(engine.types());
-    kw::ContentLoader loader(engine);
+    kw::Engine& engine = loader->engine;
+    const std::size_t templatesBefore = engine.templates().roots().size();
+    kw::ContentLoader content(engine);
     try {
-        loader.loadTemplates(dir / "templates");
+        content.loadTemplates(dir / "templates");
     } catch (const kw::ContentError& e) {
         refused(e);
     }
-    if (split == std::string_view::npos)
-        return 0;
-    kw::Scene staged(kw::Scene::Kind::Staged, "Fuzz", -1);
-    try {
-        const kw::Json document = kw::ContentLoader::readJsonFile(dir / "scenes" / "Fuzz.json");
-        loader.buildScene(staged, document, "scenes/Fuzz.json");
-    } catch (const kw::ContentError& e) {
-        refused(e);
+    if (split != std::string_view::npos) {
+        kw::Scene staged(kw::Scene::Kind::Staged, "Fuzz", -1);
+        try {
+            const kw::Json document = kw::ContentLoader::readJsonFile(dir / "scenes" / "Fuzz.json");
+            content.buildScene(staged, document, "scenes/Fuzz.json");
+        } catch (const kw::ContentError& e) {
+            refused(e);
+        }
+        for (kw::GameObject* root : std::vector<kw::GameObject*>(staged.roots()))
+            engine.destroy(*root);
+        loader->clearAfterInput(templatesBefore);
+        KW_FUZZ_CHECK(staged.roots().empty());
+    } else {
+        loader->clearAfterInput(templatesBefore);
     }
+    KW_FUZZ_CHECK(engine.templates().roots().size() == templatesBefore);
     return 0;
 }

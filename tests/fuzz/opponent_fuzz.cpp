@@ -98,7 +98,8 @@ bool endsTheMatch(const RelayPacket& packet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Match match;
+    // Never destroyed at exit, where the object table the match needs may already be gone.
+    static Match& match = *new Match;
     std::size_t pos = 0;
     while (pos < size) {
         const std::size_t length = data[pos++];
