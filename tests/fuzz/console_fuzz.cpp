@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/console/console.h"
 #include "app/runtime/game_runtime.h"
@@ -82,6 +83,12 @@ bool keptBack(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Never destroyed at exit, where the object table the game needs may already be gone.
     static Game& game = *new Game;
+    static const bool tidy = (std::atexit([] {
+                                  std::error_code ignored;
+                                  std::filesystem::remove(game.settingsFile, ignored);
+                              }),
+                              true);
+    (void)tidy;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     for (int lines = 0; !rest.empty() && lines < 8; ++lines) {
         const std::size_t end = rest.find('\n');

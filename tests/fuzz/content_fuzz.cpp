@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/runtime/game_runtime.h"
@@ -68,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::create_directories(d / "scenes");
         return d;
     }();
+    static const bool tidy = (std::atexit([] {
+                                  std::error_code ignored;
+                                  fs::remove_all(dir, ignored);
+                              }),
+                              true);
+    (void)tidy;
     // Never destroyed at exit, where the object table it needs may already be gone.
     static Loader* loader = nullptr;
     static int inputs = 0;

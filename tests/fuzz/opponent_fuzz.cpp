@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "app/console/console.h"
 #include "app/runtime/game_runtime.h"
@@ -100,6 +102,12 @@ bool endsTheMatch(const RelayPacket& packet) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Never destroyed at exit, where the object table the match needs may already be gone.
     static Match& match = *new Match;
+    static const bool tidy = (std::atexit([] {
+                                  std::error_code ignored;
+                                  std::filesystem::remove(match.settingsFile, ignored);
+                              }),
+                              true);
+    (void)tidy;
     std::size_t pos = 0;
     while (pos < size) {
         const std::size_t length = data[pos++];
