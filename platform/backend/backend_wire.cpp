@@ -10,9 +10,23 @@ std::string str(const Json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A whole number as the game keeps it. A float (some engines send every number as one) counts
+// toward zero; one beyond the range of int64_t, or not finite, is no number at all, since
+// converting it would be undefined.
+std::optional<int64_t> whole(const Json& v) {
+    if (v.is_number_integer())
+        return v.get<int64_t>();
+    if (!v.is_number_float())
+        return std::nullopt;
+    const double d = v.get<double>();
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+        return std::nullopt;
+    return static_cast<int64_t>(d);
+}
+
 int64_t num(const Json& j, const char* key) {
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int64_t>() : 0;
+    return it != j.end() ? whole(*it).value_or(0) : 0;
 }
 
 std::map<std::string, int64_t> counts(const Json& j, const char* key) {
@@ -21,8 +35,8 @@ std::map<std::string, int64_t> counts(const Json& j, const char* key) {
     if (it == j.end() || !it->is_object())
         return out;
     for (auto& [k, v] : it->items()) {
-        if (v.is_number())
-            out[k] = v.get<int64_t>();
+        if (auto n = whole(v))
+            out[k] = *n;
     }
     return out;
 }
@@ -100,14 +114,13 @@ LeaderboardDataResponse leaderboardData(const std::string& raw) {
         if (!e.is_object())
             continue;
         LeaderboardEntry entry;
-        if (auto rank = e.find("rank"); rank != e.end() && rank->is_number()) {
-            entry.rank = rank->get<int64_t>();
-        }
+        if (auto rank = e.find("rank"); rank != e.end())
+            entry.rank = whole(*rank);
         entry.userId = str(e, "userId");
         entry.userName = str(e, "userName");
         for (auto& [k, v] : e.items()) {
-            if (k != "rank" && v.is_number())
-                entry.values[k] = v.get<int64_t>();
+            if (auto n = whole(v); k != "rank" && n)
+                entry.values[k] = *n;
         }
         r.data.push_back(std::move(entry));
     }

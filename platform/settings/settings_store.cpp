@@ -82,6 +82,10 @@ std::optional<std::string> parseStore(const std::string& text, Map& out) {
         for (const auto& [key, value] : ints->items()) {
             if (!value.is_number_integer())
                 return "int \"" + key + "\" is not an integer";
+            // Read as int64_t, an unsigned number above its range would wrap into range.
+            if (value.is_number_unsigned() &&
+                value.template get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()})
+                return "int \"" + key + "\" is out of range";
             const auto n = value.template get<int64_t>();
             if (n < std::numeric_limits<int32_t>::min() ||
                 n > std::numeric_limits<int32_t>::max()) {

@@ -1,0 +1,110 @@
+// The console's command lines, on the start scene of the shipped game: each line of the input is
+// one command. Every line is answered with a JSON object (a result or an "error"), never a
+// crash.
+//
+// Commands that run frames (step, advance, wait, drag, bot) are legitimately as slow as the
+// frames they ask for, so the harness keeps back those that name a number above 30; scene loads,
+// screenshots and quit are kept back too, since they reach past the command line into the
+// loader, the renderer and the process.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/console/console.h"
+#include "app/runtime/game_runtime.h"
+#include "platform/core/log.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+using namespace kw;
+
+struct Game {
+    log::ScopedSink quiet{[](log::Level, std::string_view) {}};
+    std::filesystem::path settingsFile =
+        std::filesystem::temp_directory_path() /
+        ("kw-fuzz-console-" + std::to_string(::getpid()) + ".json");
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<Console> console;
+
+    Game() {
+        RuntimeOptions options;
+        options.contentDir = KW_SHIPPED_CONTENT_DIR;
+        options.settingsFile = settingsFile;
+        runtime = std::make_unique<GameRuntime>(options);
+        console = std::make_unique<Console>(*runtime);
+        console->execute("scene StartScene");
+        console->execute("step 5");
+    }
+    ~Game() {
+        console.reset();
+        runtime.reset();
+        std::filesystem::remove(settingsFile);
+    }
+};
+
+std::string_view firstWord(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    return line.substr(0, line.find(' '));
+}
+
+bool keptBack(std::string_view line) {
+    const std::string_view name = firstWord(line);
+    if (name == "scene" || name == "screenshot" || name == "quit")
+        return true;
+    if (name != "step" && name != "advance" && name != "wait" && name != "drag" && name != "bot")
+        return false;
+    // Any word that reads as a number above 30 (or not finite) asks for too many frames.
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t end = std::min(line.find_first_of(" \t=", pos), line.size());
+        const std::string word(line.substr(pos, end - pos));
+        char* parsedTo = nullptr;
+        const double v = std::strtod(word.c_str(), &parsedTo);
+        if (!word.empty() && parsedTo != word.c_str() && !(std::fabs(v) <= 30))
+            return true;
+        pos = end + 1;
+    }
+    return name == "bot";  // a bot plays whole matches, whatever its numbers
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Never destroyed at exit, where the object table the game needs may already be gone.
+    static Game& game = *new Game;
+    static const bool tidy = (std::atexit([] {
+                                  std::error_code ignored;
+                                  std::filesystem::remove(game.settingsFile, ignored);
+                              }),
+                              true);
+    (void)tidy;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    for (int lines = 0; !rest.empty() && lines < 8; ++lines) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (keptBack(line))
+            continue;
+        const Json answer = game.console->execute(line);
+        // KW_FUZZ_VERBOSE=1 prints each answer, for writing seeds that get far.
+        static const bool verbose = std::getenv("KW_FUZZ_VERBOSE") != nullptr;
+        if (verbose)
+            std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(line.size()), line.data(),
+                         answer.dump().c_str());
+        KW_FUZZ_CHECK(answer.is_null() || answer.is_object());
+        if (game.console->quitRequested())
+            std::abort();
+    }
+    return 0;
+}
