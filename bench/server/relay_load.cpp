@@ -5,23 +5,16 @@
 // forwarding room itself is in compare-relays). Both are driven by the same schedule and measured
 // the same way: one-way latency from a send to the other player's receive (both players live in
 // this process, so they share a clock), the messages delivered, and the server process's CPU time
-// (every thread, from /proc) and memory. Prints one JSON line.
+// (every thread, from /proc) and memory. The players are those of kw_relay_bench too
+// (ws_load_client.h); only the room framing is here. Prints one JSON line.
 //   kw_relay_load --port P --server-pid PID --matches N [--rooms] [--threads T] [--warmup S]
 //                 [--seconds S] [--label NAME]
-#include <sys/resource.h>
-
 #include <fmt/format.h>
-#include <algorithm>
-#include <atomic>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
+#include <array>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,14 +22,16 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <regex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "common/relay_record.h"
-#include "server/relay/relay_protocol.h"
+#include "bench/server/ws_load_client.h"
 
 namespace {
 
@@ -44,32 +39,13 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using kw::bench::Clock;
 
-constexpr auto kInterval = std::chrono::milliseconds(250);
-const std::vector<std::string> kLane = {"Orc",       "12",      "1450",     "4/20", "35",
-                                        "1450/2000", "50 + 10", "2/Second", "3",    "240",
-                                        "77",        "5",       "Alive"};
 // The room server's message codes: its join handshake, and a room message (type, then msgpack).
 constexpr uint8_t kRoomJoin = 10;
 constexpr uint8_t kRoomData = 13;
 
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-struct Shared {
-    bool rooms = false;
-    std::atomic<bool> measuring{false};
-    std::atomic<bool> stopping{false};
-    std::atomic<int> ready{0};
-    std::atomic<int> failed{0};
-    std::atomic<int64_t> sent{0};
-    std::atomic<int64_t> skipped{0};  // a tick whose previous write had not finished
-};
-
-void putString(std::vector<uint8_t>& out, const std::string& s) {
+void putString(std::vector<uint8_t>& out, std::string_view s) {
     // msgpack: fixstr up to 31 bytes, str8 beyond.
     if (s.size() < 32) {
         out.push_back(static_cast<uint8_t>(0xa0 | s.size()));
@@ -105,100 +81,25 @@ std::optional<std::string_view> getString(const uint8_t* d, std::size_t size, st
     return s;
 }
 
-class Player : public std::enable_shared_from_this<Player> {
+// A player of the room server: after the socket opens, the room acknowledges the join, the
+// player acknowledges it back and says hello; once both players of a room have, the room tells
+// both to start, as our relay's ready does. Lane states are room messages of type "lane".
+class RoomPlayer final : public kw::bench::LoadPlayer {
 public:
-    Player(asio::io_context& io, Shared& shared, std::vector<int64_t>& latencies, int match,
-           int seat)
-        : ws_(io), timer_(io), shared_(shared), latencies_(latencies), match_(match), seat_(seat) {}
-
-    void start(const tcp::endpoint& endpoint, std::string path, Clock::duration offset) {
-        offset_ = offset;
-        path_ = std::move(path);
-        // Tens of thousands of sockets to one port, step after step, would run out of local
-        // ports (the last step's are still in TIME_WAIT): spread them over loopback addresses.
-        auto& socket = ws_.next_layer();
-        socket.open(tcp::v4());
-        socket.set_option(tcp::socket::reuse_address(true));
-        auto source = asio::ip::make_address_v4(
-            static_cast<asio::ip::address_v4::uint_type>((127u << 24) | (2 + match_ % 200)));
-        beast::error_code bec;
-        socket.bind(tcp::endpoint(source, 0), bec);
-        if (bec)
-            return fail();
-        socket.async_connect(endpoint, [self = shared_from_this()](auto ec) {
-            if (ec)
-                return self->fail();
-            self->ws_.next_layer().set_option(tcp::no_delay(true));
-            self->ws_.async_handshake("127.0.0.1", self->path_, [self](auto hec) {
-                if (hec)
-                    return self->fail();
-                self->ws_.binary(true);
-                if (!self->shared_.rooms) {
-                    std::string t = fmt::format("bench-{}-{}", self->match_, self->seat_);
-                    std::vector<uint8_t> join{kw::relay::kJoin};
-                    join.insert(join.end(), t.begin(), t.end());
-                    self->write(std::move(join));
-                }
-                self->read();
-            });
-        });
-    }
+    using LoadPlayer::LoadPlayer;
 
 private:
-    void fail() { ++shared_.failed; }
+    void onOpen() override {}
 
-    void write(std::vector<uint8_t> frame) {
-        if (writing_) {
-            ++shared_.skipped;
-            return;
-        }
-        writing_ = true;
-        out_ = std::move(frame);
-        ws_.async_write(asio::buffer(out_),
-                        [self = shared_from_this()](auto, std::size_t) { self->writing_ = false; });
-    }
-
-    void read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return;
-            self->onFrame();
-            self->buffer_.consume(self->buffer_.size());
-            self->read();
-        });
-    }
-
-    void onReady() {
-        ++shared_.ready;
-        timer_.expires_after(offset_);
-        tick();
-    }
-
-    void onFrame() {
-        auto data = buffer_.cdata();
-        const auto* d = static_cast<const uint8_t*>(data.data());
-        std::size_t size = data.size();
-        if (size == 0)
-            return;
-        if (!shared_.rooms) {
-            if (d[0] == kw::relay::kReady) {
-                onReady();
-            } else if (d[0] == kw::relay::kPacket && shared_.measuring) {
-                auto sent = kw::RelayRecord::findString({d + 6, size - 6}, 14);
-                if (sent)
-                    latencies_.push_back(nowNs() - std::stoll(std::string(*sent)));
-            }
-            return;
-        }
+    void onFrame(std::span<const uint8_t> frame) override {
+        const uint8_t* d = frame.data();
+        std::size_t size = frame.size();
         if (d[0] == kRoomJoin) {
-            // The join is acknowledged and the player says hello; once both have, the room
-            // tells both to start, as our relay's ready does.
             write({kRoomJoin});
-            hello_ = {kRoomData};
-            putString(hello_, "hello");
-            hello_.push_back(0x01);
-            helloPending_ = true;
-            flushHello();
+            std::vector<uint8_t> hello{kRoomData};
+            putString(hello, "hello");
+            hello.push_back(0x01);
+            writeWhenFree(std::move(hello));
             return;
         }
         if (d[0] != kRoomData)
@@ -209,7 +110,7 @@ private:
             return;
         if (*type == "ready") {
             onReady();
-        } else if (*type == "lane" && shared_.measuring && at < size) {
+        } else if (*type == "lane" && measuring() && at < size) {
             // A fixarray (or array16) of the fourteen strings; the last is the send time.
             std::size_t count = 0;
             if ((d[at] & 0xf0) == 0x90) {
@@ -225,73 +126,19 @@ private:
                 if (!s)
                     return;
             }
-            if (count == kLane.size() + 1)
-                latencies_.push_back(nowNs() - std::stoll(std::string(*s)));
+            if (count == kw::bench::kLaneState.size() + 1)
+                onLaneState(*s);
         }
     }
 
-    // The hello waits for the acknowledgement's write to finish (one write at a time).
-    void flushHello() {
-        if (!helloPending_)
-            return;
-        if (writing_) {
-            asio::post(ws_.get_executor(), [self = shared_from_this()] { self->flushHello(); });
-            return;
-        }
-        helloPending_ = false;
-        write(hello_);
+    void laneStateFrame(std::string_view stamp, std::vector<uint8_t>& out) override {
+        out.push_back(kRoomData);
+        putString(out, "lane");
+        out.push_back(static_cast<uint8_t>(0x90 | (kw::bench::kLaneState.size() + 1)));
+        for (auto s : kw::bench::kLaneState)
+            putString(out, s);
+        putString(out, stamp);
     }
-
-    void tick() {
-        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec || self->shared_.stopping)
-                return;
-            self->sendState();
-            self->timer_.expires_at(self->timer_.expiry() + kInterval);
-            self->tick();
-        });
-    }
-
-    void sendState() {
-        std::string stamp = std::to_string(nowNs());
-        std::vector<uint8_t> frame;
-        if (!shared_.rooms) {
-            kw::RelayRecord r;
-            for (std::size_t i = 0; i < kLane.size(); ++i)
-                r.setString(static_cast<uint8_t>(i + 1), kLane[i]);
-            r.setString(14, stamp);
-            frame.assign(7, 0);
-            frame[0] = kw::relay::kSend;
-            kw::relay::putI32(frame.data() + 1, 2);
-            frame[6] = 1;
-            frame.push_back(static_cast<uint8_t>(2 - seat_));
-            r.encode(frame);
-        } else {
-            frame = {kRoomData};
-            putString(frame, "lane");
-            frame.push_back(static_cast<uint8_t>(0x90 | (kLane.size() + 1)));
-            for (const auto& s : kLane)
-                putString(frame, s);
-            putString(frame, stamp);
-        }
-        if (shared_.measuring)
-            ++shared_.sent;
-        write(std::move(frame));
-    }
-
-    beast::websocket::stream<tcp::socket> ws_;
-    asio::steady_timer timer_;
-    Shared& shared_;
-    std::vector<int64_t>& latencies_;
-    int match_;
-    int seat_;
-    Clock::duration offset_{};
-    std::string path_;
-    beast::flat_buffer buffer_;
-    std::vector<uint8_t> out_;
-    std::vector<uint8_t> hello_;
-    bool helloPending_ = false;
-    bool writing_ = false;
 };
 
 // A seat in a room: POST /matchmake/<method>, answered with the room and a session id.
@@ -358,34 +205,22 @@ int main(int argc, char** argv) {
                      "[--threads T] [--warmup S] [--seconds S] [--label NAME]\n";
         return 2;
     }
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
+    kw::bench::raiseFileLimit();
 
     const int matches = std::stoi(args["matches"]);
     const int pid = std::stoi(args["server-pid"]);
     const int threads = std::stoi(arg("threads", "4"));
     const double warmup = std::stod(arg("warmup", "3"));
     const double seconds = std::stod(arg("seconds", "10"));
-    Shared shared;
-    shared.rooms = args.count("rooms") != 0;
+    const bool rooms = args.count("rooms") != 0;
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
                            static_cast<uint16_t>(std::stoi(args["port"])));
-    nlohmann::json result{{"label", arg("label", shared.rooms ? "rooms" : "kingsward")},
+    nlohmann::json result{{"label", arg("label", rooms ? "rooms" : "kingsward")},
                           {"matches", matches}};
     auto memoryBefore = serverMemoryMiB(pid);
 
-    std::vector<std::unique_ptr<asio::io_context>> ios;
-    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
-    std::vector<std::vector<int64_t>> latencies(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) {
-        ios.push_back(std::make_unique<asio::io_context>());
-        guards.push_back(asio::make_work_guard(*ios.back()));
-    }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] { ios[static_cast<std::size_t>(t)]->run(); });
+    kw::bench::LoadState load;
+    kw::bench::ClientThreads clients(threads);
 
     auto started = Clock::now();
     std::mt19937 rng(42);
@@ -393,7 +228,7 @@ int main(int argc, char** argv) {
     try {
         for (int m = 0; m < matches; ++m) {
             std::array<std::string, 2> paths = {"/", "/"};
-            if (shared.rooms) {
+            if (rooms) {
                 // The second seat is reserved in the room the first one made.
                 auto first =
                     nlohmann::json::parse(reserveSeat(endpoint, "/matchmake/create/forward"));
@@ -407,59 +242,46 @@ int main(int argc, char** argv) {
                 }
             }
             for (int seat = 0; seat < 2; ++seat) {
-                auto t = static_cast<std::size_t>((2 * m + seat) % threads);
-                auto p = std::make_shared<Player>(*ios[t], shared, latencies[t], m, seat);
-                auto offset = std::chrono::milliseconds(offsetMs(rng));
-                asio::post(*ios[t], [p, endpoint, path = paths[static_cast<std::size_t>(seat)],
-                                     offset] { p->start(endpoint, path, offset); });
+                int t = (2 * m + seat) % threads;
+                std::shared_ptr<kw::bench::LoadPlayer> p;
+                if (rooms)
+                    p = std::make_shared<RoomPlayer>(clients.io(t), load, clients.latencies(t), m,
+                                                     seat);
+                else
+                    p = std::make_shared<kw::bench::RelayPlayer>(clients.io(t), load,
+                                                                 clients.latencies(t), m, seat);
+                clients.start(t, std::move(p), endpoint, paths[static_cast<std::size_t>(seat)],
+                              std::chrono::milliseconds(offsetMs(rng)));
             }
         }
     } catch (const std::exception& e) {
         result["error"] = fmt::format("setting up the matches: {}", e.what());
     }
 
-    auto deadline = Clock::now() + std::chrono::seconds(180);
-    while (!result.contains("error") && shared.ready < 2 * matches && shared.failed == 0 &&
-           Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!result.contains("error") && shared.ready < 2 * matches) {
-        result["error"] = fmt::format("only {} of {} players ready ({} failed)",
-                                      shared.ready.load(), 2 * matches, shared.failed.load());
+    if (!result.contains("error") &&
+        !kw::bench::waitForPlayers(load, 2 * matches, std::chrono::seconds(180))) {
+        result["error"] = kw::bench::notReadyError(load, 2 * matches);
     }
     if (!result.contains("error")) {
         result["connectSeconds"] = std::chrono::duration<double>(Clock::now() - started).count();
         std::this_thread::sleep_for(std::chrono::duration<double>(warmup));
         double cpu0 = serverCpuSeconds(pid);
-        shared.measuring = true;
+        load.measuring = true;
         auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        shared.measuring = false;
+        load.measuring = false;
         double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
         double cpu1 = serverCpuSeconds(pid);
         auto memory = serverMemoryMiB(pid);
-        shared.stopping = true;
-        for (auto& g : guards)
-            g.reset();
-        for (auto& io : ios)
-            io->stop();
-        for (auto& t : pool)
-            t.join();
-        std::vector<int64_t> all;
-        for (auto& v : latencies)
-            all.insert(all.end(), v.begin(), v.end());
-        std::sort(all.begin(), all.end());
-        auto pct = [&](double q) {
-            return all.empty() ? 0.0
-                               : static_cast<double>(all[static_cast<std::size_t>(
-                                     q * static_cast<double>(all.size() - 1))]) /
-                                     1e6;
-        };
+        load.stopping = true;
+        clients.stop();
+        auto all = clients.sortedLatencies();
+        auto pct = [&](double q) { return kw::bench::quantile(all, q) / 1e6; };
         auto received = static_cast<double>(all.size());
         double expected = matches * 2.0 * seconds * 4.0;
         result["seconds"] = elapsed;
-        result["sent"] = shared.sent.load();
-        result["skippedWrites"] = shared.skipped.load();
+        result["sent"] = load.sent.load();
+        result["skippedWrites"] = load.skipped.load();
         result["received"] = all.size();
         result["delivered"] = received / expected;
         result["messagesPerSecond"] = received / elapsed;
@@ -471,12 +293,7 @@ int main(int argc, char** argv) {
         result["serverPeakMiB"] = memory["VmHWM"];
         result["serverRssMiBBefore"] = memoryBefore["VmRSS"];
     } else {
-        for (auto& g : guards)
-            g.reset();
-        for (auto& io : ios)
-            io->stop();
-        for (auto& t : pool)
-            t.join();
+        clients.stop();
     }
     std::cout << result.dump() << std::endl;
     return result.contains("error") ? 1 : 0;
