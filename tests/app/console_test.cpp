@@ -1,13 +1,12 @@
 // The headless console: commands, answers, errors and repeatable runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "app/console/console.h"
 #include "platform/core/camera.h"
 #include "platform/core/random.h"
+#include "tests/console_game.h"
 
 namespace kw {
 namespace {
@@ -36,32 +35,19 @@ public:
     }
 };
 
-class ConsoleTest : public ::testing::Test {
+// The console's own small content, with a component class of the test's.
+class ConsoleTest : public test::ConsoleGameTest {
 protected:
-    void SetUp() override { open(); }
-    void TearDown() override { std::filesystem::remove(settingsFile); }
-
-    void open() {
-        console.reset();
-        runtime.reset();
-        RuntimeOptions options;
-        options.contentDir = std::filesystem::path(KW_APP_FIXTURES) / "content";
-        options.settingsFile = settingsFile;
-        options.extraTypes = [](TypeRegistry& t) { t.add<Wanderer>("Wanderer"); };
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
+    ConsoleTest() {
+        runtimeOptions.contentDir = std::filesystem::path(KW_APP_FIXTURES) / "content";
+        runtimeOptions.extraTypes = [](TypeRegistry& t) { t.add<Wanderer>("Wanderer"); };
     }
-    Json run(const std::string& line) { return console->execute(line); }
+
     std::string errorOf(const std::string& line) {
         Json a = run(line);
         EXPECT_TRUE(a.contains("error")) << line << " -> " << a.dump();
         return a.value("error", "");
     }
-
-    std::filesystem::path settingsFile =
-        std::filesystem::temp_directory_path() / fmt::format("kw-console-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 const Json kOk = {{"ok", true}};
@@ -135,7 +121,7 @@ TEST_F(ConsoleTest, PreferencesKeepTheirTypesAndSurviveARestart) {
     EXPECT_EQ(run("pref set Music 1"), kOk);
     EXPECT_EQ(run("pref set NormalTimer 12.25"), kOk);
     EXPECT_EQ(run("pref set AccountName \"Ada Lovelace\""), kOk);
-    open();
+    startGame();
     EXPECT_EQ(run("pref get Music"), (Json{{"value", 1}}));
     EXPECT_EQ(run("pref get NormalTimer"), (Json{{"value", 12.25}}));
     EXPECT_EQ(run("pref get AccountName"), (Json{{"value", "Ada Lovelace"}}));
@@ -150,7 +136,7 @@ TEST_F(ConsoleTest, TheSameSeedAndCommandsGiveTheSameLines) {
                                              "advance 0.5",
                                              "get /Field/Walker.Transform.position"};
     auto runScript = [&](const char* seed) {
-        open();
+        startGame();
         std::vector<std::string> out;
         for (std::string line : script) {
             if (line.rfind("seed", 0) == 0)
@@ -258,29 +244,23 @@ namespace kw {
 namespace {
 
 // The game's own content and the demo that scripts/run plays.
-TEST(ConsoleContentTest, TheDemoScriptRunsOnTheGamesContentWithoutErrors) {
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-demo-{}.json", ::getpid());
-    RuntimeOptions options;
-    options.contentDir = KW_TEST_CONTENT_DIR;
-    options.settingsFile = settings;
-    GameRuntime runtime(options);
-    Console console(runtime);
+using ConsoleContentTest = test::ConsoleGameTest;
+
+TEST_F(ConsoleContentTest, TheDemoScriptRunsOnTheGamesContentWithoutErrors) {
     std::ifstream script(std::filesystem::path(KW_SOURCE_DIR) / "scripts" / "demo.console");
     ASSERT_TRUE(script) << "scripts/demo.console";
     std::string line;
     int answers = 0;
-    while (std::getline(script, line) && !console.quitRequested()) {
-        Json answer = console.execute(line);
+    while (std::getline(script, line) && !console->quitRequested()) {
+        Json answer = run(line);
         if (answer.is_null())
             continue;
         ++answers;
         EXPECT_FALSE(answer.contains("error")) << line << " -> " << answer.dump();
     }
-    EXPECT_TRUE(console.quitRequested());
+    EXPECT_TRUE(console->quitRequested());
     EXPECT_GT(answers, 5);
-    EXPECT_EQ(runtime.engine().activeScene().name(), "GameScene");
-    std::filesystem::remove(settings);
+    EXPECT_EQ(engine().activeScene().name(), "GameScene");
 }
 
 }  // namespace

@@ -73,9 +73,6 @@ protected:
         engine().step();
     }
     glm::vec2 screenOf(const std::string& path) { return *runtime->screenPointOf(object(path)); }
-    void tap(const std::string& path) {
-        EXPECT_EQ(run(fmt::format("tap-object \"{}\"", path)), (Json{{"ok", true}}));
-    }
     void tapCard(int i) { tap(card(i)); }
     // Empty road in front of the grid, away from every panel.
     void tapGround() { EXPECT_EQ(run("tap 1300 700"), (Json{{"ok", true}})); }

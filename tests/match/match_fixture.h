@@ -1,18 +1,13 @@
-// A headless match on the game's own GameScene, with a settings file of its own and helpers
-// that drive the phases the way the scene's controls and the unit deaths would.
+// A headless match on the game's own GameScene, with helpers that drive the phases the way the
+// scene's controls and the unit deaths would.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/console/console.h"
-#include "app/runtime/game_runtime.h"
 #include "match/game_flow_script.h"
 #include "match/minion_spawner.h"
 #include "match/resource_handler.h"
@@ -25,6 +20,7 @@
 #include "platform/backend/relay_session_component.h"
 #include "platform/core/engine.h"
 #include "platform/ui/text.h"
+#include "tests/console_game.h"
 #include "units/base_behaviour.h"
 
 namespace kw::test {
@@ -37,29 +33,17 @@ inline int packetsSent(const FakeRelaySession& relay, int opCode) {
     return n;
 }
 
-class MatchTest : public ::testing::Test {
+class MatchTest : public ConsoleGameTest {
 protected:
     void SetUp() override { open(); }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-    }
 
     // A fresh game on GameScene; the match rests in its setup until startMatch().
     void open(uint64_t seed = 7) {
-        console.reset();
-        runtime.reset();
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settingsFile;
-        options.seed = seed;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
+        runtimeOptions.seed = seed;
+        startGame();
         ASSERT_EQ(run("scene GameScene"), (Json{{"ok", true}}));
     }
 
-    Json run(const std::string& line) { return console->execute(line); }
     Json value(const std::string& line) {
         Json answer = run(line);
         EXPECT_TRUE(answer.contains("value")) << line << " -> " << answer.dump();
@@ -72,12 +56,6 @@ protected:
                   (Json{{"ok", true}}));
     }
 
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine().findAny(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     GameFlowScript& flow() { return *object("/GameFlow").getComponent<GameFlowScript>(); }
     ResourceHandler& bank() {
         return *object("/Main UI/ResourcePanel").getComponent<ResourceHandler>();
@@ -129,11 +107,6 @@ protected:
         flow().StartWaitForOpponent();
         engine().step();
     }
-
-    std::filesystem::path settingsFile =
-        std::filesystem::temp_directory_path() / fmt::format("kw-match-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 }  // namespace kw::test

@@ -12,10 +12,6 @@ namespace kw::test {
 
 class ShopTest : public MatchTest {
 protected:
-    // A real tap at the centre of the widget, through the pointer router.
-    void tap(const std::string& path) {
-        ASSERT_EQ(run("tap-object \"" + path + "\""), (Json{{"ok", true}})) << path;
-    }
     // The camera goes to a screen as a swipe sends it, and the screen's panels follow it.
     void showScreen(const char* swipeTrigger) {
         animator("/Main Camera").setTrigger(swipeTrigger);

@@ -3,8 +3,6 @@
 // batch makes for the screen as the player reaches it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +25,7 @@
 #include "platform/ui/ui_components.h"
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
+#include "tests/console_game.h"
 #include "tests/menus/start_menu_fixture.h"
 #include "tests/screen_rects.h"
 #include "tutorial/tutorial.h"
@@ -139,42 +138,14 @@ private:
     int screens_ = 0;
 };
 
-// The game on a settings file of its own, driven through the console as the player's input
-// drives it.
-class ReadabilityTest : public ::testing::Test {
+// The game driven through the console as the player's input drives it, its findings gathered.
+class ReadabilityTest : public ConsoleGameTest {
 protected:
-    void SetUp() override {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settingsFile;
-        options.seed = 7;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
-    }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-    }
+    ReadabilityTest() { runtimeOptions.seed = 7; }
 
-    Json run(const std::string& line) { return console->execute(line); }
-    void ok(const std::string& line) { ASSERT_EQ(run(line), (Json{{"ok", true}})) << line; }
-    void tap(const std::string& path) { ok("tap-object \"" + path + "\""); }
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine().findAny(path);
-        if (!o)
-            throw std::runtime_error("no object " + path);
-        return *o;
-    }
     void check(const std::string& screen) { findings.check(engine(), screen); }
 
     Findings findings;
-    std::string settingsFile =
-        (std::filesystem::temp_directory_path() / fmt::format("kw-readability-{}.json", ::getpid()))
-            .string();
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 // Each window of the main menu, opened from the main menu as its button opens it.

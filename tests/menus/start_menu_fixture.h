@@ -4,16 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "app/console/console.h"
-#include "app/runtime/game_runtime.h"
 #include "menus/ui.h"
 #include "online/network_script.h"
 #include "platform/backend/fake_backend.h"
@@ -21,33 +15,26 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
+#include "tests/console_game.h"
 
 namespace kw::test {
 
 inline constexpr const char* kMenu = "/Main UI/StartGameMenu";
 
-class StartMenuTest : public ::testing::Test {
+class StartMenuTest : public ConsoleGameTest {
 protected:
     enum class Server { None, Reachable };
 
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-    }
+    // No game until a test opens one.
+    void SetUp() override {}
 
     // A fresh run. With a reachable server the run's back-end is the stand-in client, as the
     // game's start-up connects its own before the first scene; `before` runs on the settings
     // store before the menu starts.
     void open(Server server = Server::None,
               const std::function<void(SettingsStore&)>& before = nullptr) {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settingsFile;
-        if (server == Server::Reachable)
-            options.backend = &backend;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
+        runtimeOptions.backend = server == Server::Reachable ? &backend : nullptr;
+        startGame();
         if (before)
             before(runtime->settings());
         enter();
@@ -55,8 +42,6 @@ protected:
     // Loads the start scene (again) and lets its start-up run.
     void enter() { ASSERT_EQ(run("scene StartScene"), (Json{{"ok", true}})); }
 
-    Json run(const std::string& line) { return console->execute(line); }
-    Engine& engine() { return runtime->engine(); }
     UI& ui() { return *engine().findAny(kMenu)->getComponent<UI>(); }
 
     // The first object of that name below the menu, hidden ones included; a name with '/' is a
@@ -80,10 +65,6 @@ protected:
         f->getComponent<TextField>()->setText(text);
     }
 
-    static int nextFileNumber() {
-        static int number = 0;
-        return ++number;
-    }
     static GameObject* below(GameObject& root, const std::string& name) {
         for (int i = 0; i < root.childCount(); ++i) {
             GameObject* c = root.child(i);
@@ -95,13 +76,7 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path settingsFile =
-        std::filesystem::temp_directory_path() /
-        fmt::format("kw-start-menu-{}-{}.json", ::getpid(), nextFileNumber());
-    // Declared before the runtime, so the menu's handlers leave it before it goes.
     FakeBackend backend;
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 }  // namespace kw::test

@@ -2,11 +2,8 @@
 // scene, and the back key.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <glm/geometric.hpp>
 
-#include "app/console/console.h"
 #include "match/game_flow_script.h"
 #include "menus/movie_camera_script.h"
 #include "menus/swipe_manager.h"
@@ -16,6 +13,7 @@
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/widget_rect.h"
+#include "tests/console_game.h"
 
 namespace kw {
 
@@ -40,27 +38,13 @@ const char* const kSwipeScene = R"({"objects": [
      "anchorMax": [1, 0], "offsetMin": [0, 0], "offsetMax": [0, 180]}]}]}
 ]})";
 
-class RuntimeTest : public ::testing::Test {
+// The swipe direction is a static of the detector: each test leaves none behind.
+class RuntimeTest : public test::ConsoleGameTest {
 protected:
-    void SetUp() override {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settings;
-        runtime = std::make_unique<GameRuntime>(options);
-    }
     void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settings);
+        ConsoleGameTest::TearDown();
         SwipeManager::swipeDirection = Swipe::None;
     }
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const char* path) { return *engine().findAny(path); }
-
-    std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / fmt::format("kw-swipe-{}.json", ::getpid());
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 class SwipeTest : public RuntimeTest {
@@ -214,7 +198,6 @@ TEST_F(SwipeTest, ADisabledHandlerMovesNothingAndADisabledDetectorForgetsTheStro
 
 // The game's own match scene: the console's swipes carry the camera over all four screens.
 TEST_F(RuntimeTest, ScriptedSwipesVisitEveryCameraScreenOfTheMatchScene) {
-    console = std::make_unique<Console>(*runtime);
     ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
     GameObject& camera = object("/Main Camera");
     auto& flow = *object("/GameFlow").getComponent<GameFlowScript>();
@@ -242,7 +225,6 @@ TEST_F(RuntimeTest, ScriptedSwipesVisitEveryCameraScreenOfTheMatchScene) {
 TEST_F(RuntimeTest, TheSplashHandsOverToTheStartSceneAfterThreeAndAHalfSecondsOfRealTime) {
     // Real time runs while the game is paused, so a zero time scale hands over just the same.
     for (float timeScale : {1.0f, 0.0f}) {
-        console = std::make_unique<Console>(*runtime);
         ASSERT_EQ(console->execute("scene Splash"), (Json{{"ok", true}}));
         engine().clock().timeScale = timeScale;
         const double begin = engine().clock().realTime;
@@ -261,7 +243,6 @@ TEST_F(RuntimeTest, TheSplashHandsOverToTheStartSceneAfterThreeAndAHalfSecondsOf
 }
 
 TEST_F(RuntimeTest, TheBackKeyStepsBackOneMenuLayerPerPress) {
-    console = std::make_unique<Console>(*runtime);
     ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
     GameObject& single = object("ConfirmWindowSinglePlayer");
     GameObject& multi = object("ConfirmWindowMultiPlayer");
@@ -283,7 +264,6 @@ TEST_F(RuntimeTest, TheBackKeyStepsBackOneMenuLayerPerPress) {
 }
 
 TEST_F(RuntimeTest, TheFilmingCameraTakesOverOnIAndHandsBackOnceItsFlightReachesTheBuildScreen) {
-    console = std::make_unique<Console>(*runtime);
     ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
     auto& film = *object("/Movie Camera").getComponent<Camera>();
     auto& main = *object("/Main Camera").getComponent<Camera>();
@@ -318,7 +298,6 @@ TEST_F(RuntimeTest, TheFilmingCameraTakesOverOnIAndHandsBackOnceItsFlightReaches
 }
 
 TEST_F(RuntimeTest, KeysTypedIntoTheChatAreNotCameraKeys) {
-    console = std::make_unique<Console>(*runtime);
     ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
     auto& script = *object("/Movie Camera").getComponent<MovieCameraScript>();
     auto& flight = *object("/Movie Camera").getComponent<Animator>();

@@ -2,14 +2,9 @@
 // every packet the opponent could send, and every one this lane sends, is in the test's hands.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/console/console.h"
-#include "app/runtime/game_runtime.h"
 #include "match/game_flow_script.h"
 #include "match/resource_handler.h"
 #include "match/send_list.h"
@@ -26,6 +21,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
+#include "tests/console_game.h"
 #include "tests/menus/start_menu_fixture.h"
 #include "units/base_behaviour.h"
 
@@ -60,16 +56,12 @@ RelayRecord laneState(const std::string& alive = "Alive") {
     return r;
 }
 
-class OnlineLinkTest : public ::testing::Test {
+class OnlineLinkTest : public ConsoleGameTest {
 protected:
     void SetUp() override {
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settingsFile;
-        options.seed = 3;
-        options.backend = &backend;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
+        runtimeOptions.seed = 3;
+        runtimeOptions.backend = &backend;
+        ConsoleGameTest::SetUp();
         // "NetworkManager" as the main menu makes it, its session found and ready, before the
         // match scene opens.
         GameObject& manager = engine().instantiate(*engine().findTemplate("NetworkManager"));
@@ -86,19 +78,7 @@ protected:
         engine().step();
         ASSERT_EQ(console->execute("scene GameScene"), (Json{{"ok", true}}));
     }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
-    }
 
-    Engine& engine() { return runtime->engine(); }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine().findAny(path);
-        if (!o)
-            throw std::runtime_error("no object " + path);
-        return *o;
-    }
     NetworkScript& network() { return *object("NetworkManager").getComponent<NetworkScript>(); }
     DataGatherer& gatherer() { return *object("NetworkManager").getComponent<DataGatherer>(); }
     GameFlowScript& flow() { return *object("/GameFlow").getComponent<GameFlowScript>(); }
@@ -145,11 +125,7 @@ protected:
         return out;
     }
 
-    std::filesystem::path settingsFile =
-        std::filesystem::temp_directory_path() / fmt::format("kw-online-link-{}.json", ::getpid());
     FakeBackend backend;
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
     FakeRelaySession* relay = nullptr;
 };
 

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/runtime/game_runtime.h"
 #include "platform/core/engine.h"
 #include "platform/render/mesh_shape.h"
 #include "platform/render/world_billboard.h"
+#include "tests/console_game.h"
 #include "units/unit_look.h"
 
 namespace kw::test {
@@ -122,20 +122,10 @@ TEST(UnitLook, WeaponsHeadgearAndShieldAddTheirOwnParts) {
         std::any_of(parts.begin(), parts.end(), [](const LookPart& p) { return !p.teamColor; }));
 }
 
-class ShippedLookTest : public ::testing::Test {
+// The game's own content, without the test templates.
+class ShippedLookTest : public ConsoleGameTest {
 protected:
-    ShippedLookTest() {
-        RuntimeOptions options;
-        options.contentDir = KW_SHIPPED_CONTENT_DIR;
-        options.settingsFile = std::filesystem::temp_directory_path() / "kw-unit-look-test.json";
-        runtime = std::make_unique<GameRuntime>(options);
-    }
-    ~ShippedLookTest() override {
-        runtime.reset();
-        std::filesystem::remove(std::filesystem::temp_directory_path() / "kw-unit-look-test.json");
-    }
-    Engine& engine() { return runtime->engine(); }
-    std::unique_ptr<GameRuntime> runtime;
+    ShippedLookTest() { runtimeOptions.contentDir = KW_SHIPPED_CONTENT_DIR; }
 };
 
 TEST_F(ShippedLookTest, AUnitIsDrawnFromItsLookWithItsHealthBarOverItsHead) {

@@ -11,33 +11,28 @@
 
 #include "app/console/console.h"
 #include "app/console/screenshot.h"
+#include "tests/console_game.h"
 #include "tests/platform/render/mesa_pin.h"
 
 namespace kw {
 namespace {
 
-class ConsoleScreenshotTest : public ::testing::Test {
+// The pictures go to a folder of the test's own.
+class ConsoleScreenshotTest : public test::ConsoleGameTest {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = dir / "settings.json";
         std::filesystem::create_directories(dir);
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
+        ConsoleGameTest::SetUp();
     }
     void TearDown() override {
         test::pinMesaLibraries();  // before the runtime closes the screenshot window
-        console.reset();
-        runtime.reset();
+        ConsoleGameTest::TearDown();
         std::filesystem::remove_all(dir);
     }
 
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("kw-screenshot-" + std::to_string(::getpid()));
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
 };
 
 TEST_F(ConsoleScreenshotTest, WithoutTheRendererTheCommandSaysSo) {

@@ -2,15 +2,9 @@
 // texts that stand apart at normal size stand apart at every size, and none leaves its box.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/console/console.h"
-#include "app/runtime/game_runtime.h"
 #include "platform/core/engine.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/ui_atlas.h"
@@ -20,6 +14,7 @@
 #include "platform/ui/text_scale.h"
 #include "platform/ui/widget_group.h"
 #include "platform/ui/widget_rect.h"
+#include "tests/console_game.h"
 
 namespace kw {
 namespace {
@@ -58,7 +53,8 @@ std::string pathOf(const GameObject& o) {
     return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : "/" + o.name();
 }
 
-class TextSizeScreensTest : public ::testing::TestWithParam<Screen> {
+class TextSizeScreensTest : public test::ConsoleGameTest,
+                            public ::testing::WithParamInterface<Screen> {
 protected:
     static void SetUpTestSuite() {
         std::string error;
@@ -72,16 +68,7 @@ protected:
     void SetUp() override {
         if (!atlas_)
             GTEST_SKIP() << "no interface font: " << atlasError_;
-        RuntimeOptions options;
-        options.contentDir = KW_TEST_CONTENT_DIR;
-        options.settingsFile = settingsFile;
-        runtime = std::make_unique<GameRuntime>(options);
-        console = std::make_unique<Console>(*runtime);
-    }
-    void TearDown() override {
-        console.reset();
-        runtime.reset();
-        std::filesystem::remove(settingsFile);
+        ConsoleGameTest::SetUp();
     }
 
     // Every shown text of the root canvases, and the pictures that cover them, as the interface
@@ -133,10 +120,6 @@ protected:
 
     static inline UiAtlas* atlas_ = nullptr;
     static inline std::string atlasError_;
-    std::filesystem::path settingsFile = std::filesystem::temp_directory_path() /
-                                         ("kw-text-size-" + std::to_string(::getpid()) + ".json");
-    std::unique_ptr<GameRuntime> runtime;
-    std::unique_ptr<Console> console;
     TextLayout layout_;
     std::vector<Cover> covers_;
     size_t order_ = 0;
