@@ -200,11 +200,11 @@ TEST_F(HashStormTest, AStormIsToldItIsBusyAndAnHonestLoginStillGetsIn) {
     // its sends would let the hashes finish and be told "busy" less often.
     std::vector<std::string> requests;
     for (int i = 0; i < kPerConnection; ++i) {
-        requests.push_back(Json{{"request", "authenticate"},
-                                {"requestId", i},
-                                {"userName", "nobody" + std::to_string(i)},
-                                {"password", "guess"}}
-                               .dump());
+        const Json request{{"request", "authenticate"},
+                           {"requestId", i},
+                           {"userName", "nobody" + std::to_string(i)},
+                           {"password", "guess"}};
+        requests.push_back(request.dump());
     }
     for (auto& c : storm)
         c->sendTogether(requests);
