@@ -506,7 +506,7 @@ GameObject* Engine::firstInOrder(const std::vector<GameObject*>& candidates,
     return best;
 }
 
-GameObject* Engine::find(std::string_view nameOrPath) const {
+GameObject* Engine::findByPath(std::string_view nameOrPath, bool activeOnly) const {
     bool anchored = !nameOrPath.empty() && nameOrPath.front() == '/';
     std::vector<std::string_view> parts = splitPath(nameOrPath);
     if (parts.empty())
@@ -516,20 +516,15 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
         for (GameObject* o : *named)
             if (pathMatches(*o, parts, anchored))
                 candidates.push_back(o);
-    return firstInOrder(candidates, true);
+    return firstInOrder(candidates, activeOnly);
+}
+
+GameObject* Engine::find(std::string_view nameOrPath) const {
+    return findByPath(nameOrPath, true);
 }
 
 GameObject* Engine::findAny(std::string_view nameOrPath) const {
-    bool anchored = !nameOrPath.empty() && nameOrPath.front() == '/';
-    std::vector<std::string_view> parts = splitPath(nameOrPath);
-    if (parts.empty())
-        return nullptr;
-    std::vector<GameObject*> candidates;
-    if (const auto* named = byName_.find(std::string(parts.back())))
-        for (GameObject* o : *named)
-            if (pathMatches(*o, parts, anchored))
-                candidates.push_back(o);
-    return firstInOrder(candidates, false);
+    return findByPath(nameOrPath, false);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {

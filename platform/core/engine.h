@@ -186,6 +186,7 @@ private:
     void nameChanged(GameObject& o, const std::string& before);
     void tagChanged(GameObject& o, const std::string& before);
     GameObject* firstInOrder(const std::vector<GameObject*>& candidates, bool activeOnly) const;
+    GameObject* findByPath(std::string_view nameOrPath, bool activeOnly) const;
 
     EngineConfig config_;
     TypeRegistry types_;

@@ -23,7 +23,7 @@ void HashQueue::submit(uint64_t connection, const std::string& source, Job job) 
         job.refuse();
         return;
     }
-    if (waiting_ >= limit_ && !makeRoomFor(c.source, c.jobs.size() + 1)) {
+    if (waiting_ >= limit_ && !makeRoomFor(c.source, c.jobs.size() + c.running + 1)) {
         dropConnectionIfIdle(connection);
         job.refuse();
         return;
@@ -43,7 +43,7 @@ void HashQueue::enqueue(uint64_t connection, Connection& c, Job job) {
     ++waiting_;
 }
 
-bool HashQueue::makeRoomFor(const std::string& source, std::size_t connectionWaiting) {
+bool HashQueue::makeRoomFor(const std::string& source, std::size_t connectionHolds) {
     const std::string* heaviest = nullptr;
     for (const auto& [name, s] : sources_) {
         if (s.waiting > 0 && (!heaviest || s.waiting > sources_.at(*heaviest).waiting))
@@ -55,20 +55,23 @@ bool HashQueue::makeRoomFor(const std::string& source, std::size_t connectionWai
     Source& s = sources_.at(heavyName);
     auto own = sources_.find(source);
     std::size_t sourceWaiting = (own == sources_.end() ? 0 : own->second.waiting) + 1;
+    // The victim is the connection of that address holding the most jobs, waiting or running.
     uint64_t victim = 0;
-    std::size_t victimWaiting = 0;
+    std::size_t victimHolds = 0;
     for (uint64_t id : s.turn) {
-        std::size_t n = connections_.at(id).jobs.size();
-        if (n > victimWaiting) {
+        const Connection& c = connections_.at(id);
+        if (c.jobs.size() + c.running > victimHolds) {
             victim = id;
-            victimWaiting = n;
+            victimHolds = c.jobs.size() + c.running;
         }
     }
     // Another address gives way when it has more waiting than this one would; within the same
-    // address, the connection with the most waiting gives way to one with fewer.
+    // address, the connection holding the most gives way to one that would hold fewer, so that
+    // a connection with nothing queued gets in beside a storm's connections that each hold one
+    // job running and one waiting.
     bool outweighs =
-        heavyName != source ? s.waiting > sourceWaiting : victimWaiting > connectionWaiting;
-    if (!outweighs || victimWaiting == 0)
+        heavyName != source ? s.waiting > sourceWaiting : victimHolds > connectionHolds;
+    if (!outweighs || victimHolds == 0)
         return false;
     Connection& v = connections_.at(victim);
     Job dropped = std::move(v.jobs.back());

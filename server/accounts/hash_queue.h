@@ -4,7 +4,8 @@
 // logins from other addresses delays an honest login by one job per busy address at most, and
 // one from the same address by about one job. It is bounded: a connection holds only so many jobs,
 // and when the whole queue is full a newcomer takes the place of the newest job of the sender with
-// the most waiting, or is turned away when it is that sender itself.
+// the most waiting (within an address, the connection holding the most jobs, running ones
+// counted), or is turned away when it is that sender itself.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +54,7 @@ private:
 
     void enqueue(uint64_t connection, Connection& c, Job job);
     // Drops the newest job of the heaviest sender when it outweighs the newcomer.
-    bool makeRoomFor(const std::string& source, std::size_t connectionWaiting);
+    bool makeRoomFor(const std::string& source, std::size_t connectionHolds);
     void pump();
     void finished(uint64_t connection);
     void dropConnectionIfIdle(uint64_t connection);

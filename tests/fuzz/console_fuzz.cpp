@@ -2,10 +2,11 @@
 // one command. Every line is answered with a JSON object (a result or an "error"), never a
 // crash.
 //
-// Commands that run frames (step, advance, wait, drag, bot) are legitimately as slow as the
-// frames they ask for, so the harness keeps back those that name a number above 30; scene loads,
-// screenshots and quit are kept back too, since they reach past the command line into the
-// loader, the renderer and the process.
+// Commands that run frames (step, drag, advance, advance-real, wait) are legitimately as slow as
+// the frames they ask for, so the harness keeps back those that would run more than a few frames
+// (a number above 5 for frames, above a tenth of a second for seconds); bots, scene loads,
+// screenshots and quit are kept back too, since they play whole matches or reach past the
+// command line into the loader, the renderer and the process.
 #include <unistd.h>
 
 #include <cmath>
@@ -60,22 +61,27 @@ std::string_view firstWord(std::string_view line) {
 
 bool keptBack(std::string_view line) {
     const std::string_view name = firstWord(line);
-    if (name == "scene" || name == "screenshot" || name == "quit")
-        return true;
-    if (name != "step" && name != "advance" && name != "wait" && name != "drag" && name != "bot")
+    if (name == "scene" || name == "screenshot" || name == "quit" || name == "bot")
+        return true;  // a bot plays whole matches, whatever its numbers
+    // At most 6 frames a line: numbers of frames above 5, or of seconds above a tenth of one.
+    double most = 0;
+    if (name == "step" || name == "drag")
+        most = 5;
+    else if (name == "advance" || name == "advance-real" || name == "wait")
+        most = 0.1;
+    else
         return false;
-    // Any word that reads as a number above 30 (or not finite) asks for too many frames.
     std::size_t pos = 0;
     while (pos < line.size()) {
         const std::size_t end = std::min(line.find_first_of(" \t=", pos), line.size());
         const std::string word(line.substr(pos, end - pos));
         char* parsedTo = nullptr;
         const double v = std::strtod(word.c_str(), &parsedTo);
-        if (!word.empty() && parsedTo != word.c_str() && !(std::fabs(v) <= 30))
+        if (!word.empty() && parsedTo != word.c_str() && !(std::fabs(v) <= most))
             return true;
         pos = end + 1;
     }
-    return name == "bot";  // a bot plays whole matches, whatever its numbers
+    return false;
 }
 
 }  // namespace

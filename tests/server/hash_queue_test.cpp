@@ -133,6 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FullQueueCase{"theHeaviestConnectionItself", 1, "a", "newcomer"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+TEST_F(HashQueueTest, WithinAnAddressTheJobsRunningCountAgainstTheirConnection) {
+    // Two places; connection 1 has one job running and one waiting, connection 2 one waiting.
+    HashQueue q(1, 2, 2);
+    q.submit(1, "a", job("first"));
+    q.submit(1, "a", job("second"));
+    q.submit(2, "a", job("other"));
+    ASSERT_EQ(q.waiting(), 2u);
+    // A newcomer of the same address, holding nothing, takes the place of the waiting job of
+    // the connection holding two, not that of the one holding one, and is not turned away.
+    q.submit(3, "a", job("newcomer"));
+    EXPECT_EQ(refused, std::vector<std::string>{"second"});
+    finishAll();
+    finishAll();
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "other", "newcomer"}));
+}
+
 TEST_F(HashQueueTest, AForgottenConnectionLeavesNoWork) {
     HashQueue q(1, 100, 10);
     q.submit(1, "a", job("running"));

@@ -196,16 +196,18 @@ TEST_F(HashStormTest, AStormIsToldItIsBusyAndAnHonestLoginStillGetsIn) {
     for (int c = 0; c < 4; ++c)
         storm.push_back(connect());
     constexpr int kPerConnection = 25;
-    for (auto& c : storm) {
-        for (int i = 0; i < kPerConnection; ++i) {
-            c->sendRaw(Json{
-                {"request", "authenticate"},
-                {"requestId", i},
-                {"userName", "nobody" + std::to_string(i)},
-                {"password",
-                 "guess"}}.dump());
-        }
+    // Each connection's storm goes in one write: sent one by one, a client descheduled between
+    // its sends would let the hashes finish and be told "busy" less often.
+    std::vector<std::string> requests;
+    for (int i = 0; i < kPerConnection; ++i) {
+        const Json request{{"request", "authenticate"},
+                           {"requestId", i},
+                           {"userName", "nobody" + std::to_string(i)},
+                           {"password", "guess"}};
+        requests.push_back(request.dump());
     }
+    for (auto& c : storm)
+        c->sendTogether(requests);
     auto honest = connect();
     Json in = login(*honest, "Bob", "secret");
     EXPECT_FALSE(in.contains("error")) << in.dump();

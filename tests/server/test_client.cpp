@@ -3,6 +3,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
@@ -28,6 +29,33 @@ public:
         ws_.binary(binary);
         beast::error_code ec;
         ws_.write(asio::buffer(data, size), ec);
+        if (ec)
+            closed_ = true;
+    }
+
+    // Text messages framed here and sent in one write, so that they reach the server together
+    // however this process is scheduled.
+    void writeTogether(const std::vector<std::string>& texts) {
+        constexpr uint8_t kMask[4] = {0x5a, 0xc3, 0x17, 0x8e};
+        std::string bytes;
+        for (const std::string& text : texts) {
+            bytes += static_cast<char>(0x81);  // the final frame of a text message
+            const std::size_t n = text.size();
+            if (n < 126) {
+                bytes += static_cast<char>(0x80 | n);
+            } else if (n <= 0xffff) {
+                bytes += static_cast<char>(0x80 | 126);
+                bytes += static_cast<char>(n >> 8);
+                bytes += static_cast<char>(n & 0xff);
+            } else {
+                throw std::invalid_argument("writeTogether: a message over 64 KiB");
+            }
+            bytes.append(reinterpret_cast<const char*>(kMask), sizeof kMask);
+            for (std::size_t i = 0; i < n; ++i)
+                bytes += static_cast<char>(text[i] ^ kMask[i % 4]);
+        }
+        beast::error_code ec;
+        asio::write(ws_.next_layer(), asio::buffer(bytes), ec);
         if (ec)
             closed_ = true;
     }
@@ -75,6 +103,10 @@ JsonClient::~JsonClient() = default;
 
 void JsonClient::sendRaw(const std::string& text) {
     socket_->write(text.data(), text.size(), false);
+}
+
+void JsonClient::sendTogether(const std::vector<std::string>& texts) {
+    socket_->writeTogether(texts);
 }
 
 void JsonClient::sendBinary(const std::vector<uint8_t>& bytes) {

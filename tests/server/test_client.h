@@ -33,6 +33,8 @@ public:
     const std::string& lastText() const { return lastText_; }
 
     void sendRaw(const std::string& text);
+    // Several text messages in one write to the socket.
+    void sendTogether(const std::vector<std::string>& texts);
     void sendBinary(const std::vector<uint8_t>& bytes);
     // Next message of any kind, or nothing when none arrives in time (or the socket closed).
     std::optional<Json> next(std::chrono::milliseconds timeout = 2s);

@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCase{"TooBigAlready", "abcdefghij", {80, 40}, 1.5f, 10, 10, 1},
         // The normal step changes nothing.
         ScaledCase{"Normal", "abc", {100, 50}, 1.0f, 10, 10, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(TextLayout, DecodesUtf8AndReplacesMalformedBytes) {
     std::vector<char32_t> cps;

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "advance 0.5"})},
         Screen{"EndWindow", buildThen({"set /Main UI/GameOverSinglePlayer.GameObject.active true",
                                        "advance 0.5"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
 }  // namespace kw
