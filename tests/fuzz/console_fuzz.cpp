@@ -53,16 +53,32 @@ struct Game {
     }
 };
 
-std::string_view firstWord(std::string_view line) {
+// A line as the console reads it: trimmed of spaces and tabs (and a carriage return at its end),
+// the command's name up to its first space, the rest after it.
+struct Command {
+    std::string_view name;
+    std::string_view rest;
+};
+
+Command split(std::string_view line) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
-    return line.substr(0, line.find(' '));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return {line, {}};
+    return {line.substr(0, space), line.substr(space + 1)};
 }
 
 bool keptBack(std::string_view line) {
-    const std::string_view name = firstWord(line);
+    const auto [name, rest] = split(line);
     if (name == "scene" || name == "screenshot" || name == "quit" || name == "bot")
         return true;  // a bot plays whole matches, whatever its numbers
+    // A bare dump writes out every component of every object, which takes a third of a second
+    // in this build and reads no more of the line than its name.
+    if (name == "dump" && rest.find_first_not_of(" \t") == std::string_view::npos)
+        return true;
     // At most 6 frames a line: numbers of frames above 5, or of seconds above a tenth of one.
     double most = 0;
     if (name == "step" || name == "drag")
@@ -107,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static const bool verbose = std::getenv("KW_FUZZ_VERBOSE") != nullptr;
         if (verbose)
             std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(line.size()), line.data(),
-                         answer.dump().c_str());
+                         answer.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
         KW_FUZZ_CHECK(answer.is_null() || answer.is_object());
         if (game.console->quitRequested())
             std::abort();
