@@ -6,15 +6,11 @@
 #include <fmt/format.h>
 
 #include "menus/ui.h"
+#include "platform/core/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace kw {
-
-namespace {
-// A background load stops at this progress until it is allowed to activate.
-constexpr float kLoadedAndHeld = 0.9f;
-}  // namespace
 
 void LoadProgressBar::describe(TypeBuilder<LoadProgressBar>& t) {
     t.field("menu", &LoadProgressBar::menu)
@@ -26,7 +22,7 @@ void LoadProgressBar::update() {
     UI* ui = menu.get();
     if (!ui)
         return;
-    const float done = std::clamp(ui->loadProgress() / kLoadedAndHeld, 0.0f, 1.0f);
+    const float done = std::clamp(ui->loadProgress() / SceneLoad::kHeldProgress, 0.0f, 1.0f);
     if (Image* bar = fill.get())
         bar->fillAmount = done;
     if (Text* t = label.get()) {

@@ -24,8 +24,6 @@ namespace {
 constexpr int kTutorialSceneIndex = 3;
 // How often the preload routine looks at the load's progress.
 constexpr double kLoadPollSeconds = 0.02;
-// A background load is built up to this and then waits to be allowed to activate.
-constexpr float kLoadedAndHeld = 0.9f;
 
 void setAudioEnabled(Engine& engine, std::string_view tag, bool enabled) {
     for (GameObject* o : engine.findAllWithTag(tag))
@@ -397,7 +395,7 @@ void UI::onDestroy() {
 Routine UI::LoadLevel() {
     async = engine().loadSceneAsync("GameScene");
     async->allowSceneActivation = false;
-    while (async->progress() < kLoadedAndHeld) {
+    while (async->progress() < SceneLoad::kHeldProgress) {
         // A load that failed never reaches the mark; its error is already logged.
         if (async->failed())
             co_return;

@@ -1,12 +1,16 @@
 // The game's own rules that the server enforces because a client's word could be abused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kw::server::rules {
+
+// The longest account name, in bytes.
+inline constexpr std::size_t kMaxNameLength = 24;
 
 // Least game time, in seconds, in which wave `level` can be reached: the sum over
 // i = 0 .. level-1 of (10 + 1.75 i).

@@ -495,7 +495,8 @@ bool ContentLoader::continueSceneBuild(SceneLoad& load) {
         while (build.nextRoot < total && budget-- > 0)
             buildObject(objects[build.nextRoot++], *load.staged_, nullptr, build.origin, build);
         if (build.nextRoot < total) {
-            load.progress_ = 0.9f * static_cast<float>(build.nextRoot) / static_cast<float>(total);
+            load.progress_ = SceneLoad::kHeldProgress * static_cast<float>(build.nextRoot) /
+                             static_cast<float>(total);
             return false;
         }
         resolveRefs(*load.staged_, build);
@@ -506,7 +507,7 @@ bool ContentLoader::continueSceneBuild(SceneLoad& load) {
         return true;
     }
     build.built = true;
-    load.progress_ = 0.9f;
+    load.progress_ = SceneLoad::kHeldProgress;
     return true;
 }
 

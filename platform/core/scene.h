@@ -44,6 +44,9 @@ private:
 // replaces the current one at the next frame's load phase and the progress becomes 1.
 class SceneLoad {
 public:
+    // Where building stops while activation is held back.
+    static constexpr float kHeldProgress = 0.9f;
+
     SceneLoad();
     ~SceneLoad();
     float progress() const { return progress_; }

@@ -4,11 +4,13 @@
 #include <boost/asio/post.hpp>
 #include <chrono>
 
+#include "server/game_rules.h"
+
 namespace kw::server {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 24;
+using rules::kMaxNameLength;
 constexpr std::size_t kMaxPasswordLength = 128;
 constexpr const char* kGoods[] = {"orc", "nature", "undead", "prophet", "randomteam"};
 

@@ -7,7 +7,7 @@
 namespace kw::server {
 
 namespace {
-constexpr std::size_t kMaxNameLength = 24;
+using rules::kMaxNameLength;
 constexpr std::size_t kMaxChallengeMessage = 16;
 }  // namespace
 
